@@ -51,3 +51,8 @@ std::int32_t GF_CDECL ProcessFrame(const FrameInfo* frame);
 
 // Rebuilds all 256 entries from Gamma, BlackLevel and WhiteLevel.
 void BuildGammaCurve();
+
+// Fills all 256 entries from section "Gamma" of "gamma.ini" in the current
+// directory: entry i from key "i", its low 8 bits, i where the file, the
+// section or the key is missing.
+void LoadStoredGammaTable();

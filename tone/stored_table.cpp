@@ -1,0 +1,37 @@
+#include "tone/gamma_table.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include "platform/windows_api.h"
+#endif
+
+namespace {
+constexpr char kFileName[] = "\\gamma.ini";  // 10 characters and the terminator
+constexpr DWORD kPathChars = 260;
+}  // namespace
+
+void LoadStoredGammaTable() {
+    char path[kPathChars];
+    char key[16];
+
+    // The directory is asked for at every load. It fits only when its text,
+    // the file name and the terminator fit: up to 249 characters. Otherwise
+    // (or when there is no current directory) the buffer is untouched and
+    // no file is read, as if it were missing.
+    const DWORD length = GetCurrentDirectoryA(kPathChars, path);
+    const bool found = length != 0 && length + sizeof kFileName <= kPathChars;
+    if (found) {
+        for (DWORD i = 0; i < sizeof kFileName; ++i) path[length + i] = kFileName[i];
+    }
+
+    for (int i = 0; i < 256; ++i) {
+        UINT value = static_cast<UINT>(i);
+        if (found) {
+            wsprintfA(key, "%d", i);
+            value = GetPrivateProfileIntA("Gamma", key, i, path);
+        }
+        GammaTable[i] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+}
