@@ -15,7 +15,7 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-configure-%:
+$(addprefix configure-,$(PRESETS)): configure-%:
 	cmake --preset $*
 
 build: deps $(addprefix configure-,$(PRESETS))

@@ -10,7 +10,7 @@ constexpr char kSection[] = "GammaFilter";
 
 constinit FilterDescriptor g_FilterDescriptor = {
     {
-        76, 3, 400, "Gamma Filter", "&Gamma",
+        kHeaderBytes, 3, 400, "Gamma Filter", "&Gamma",
         0,  // bEnabled
         1, ProcessFrame, 0, 1, RefreshGammaTable, 0, 0,
         kSettingCount, g_FilterDescriptor.settings,

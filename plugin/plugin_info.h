@@ -53,6 +53,9 @@ struct FilterPluginInfo {
 };
 
 constexpr int kSettingCount = 5;
+// The header's size on the 32-bit target, which its first field holds on
+// every build: hosts check it to know the layout.
+constexpr std::int32_t kHeaderBytes = 76;
 
 // The block as it lies in the module: header, a zero word, the settings.
 struct FilterDescriptor {
@@ -75,7 +78,7 @@ static_assert(offsetof(FilterSetting, pszSection) == 0x28);
 static_assert(offsetof(FilterSetting, pszKey) == 0x2C);
 static_assert(offsetof(FilterSetting, pfnChangeHandler) == 0x30);
 
-static_assert(sizeof(FilterPluginInfo) == 76);
+static_assert(sizeof(FilterPluginInfo) == kHeaderBytes);
 static_assert(offsetof(FilterPluginInfo, nHeaderBytes) == 0x00);
 static_assert(offsetof(FilterPluginInfo, pszFilterName) == 0x0C);
 static_assert(offsetof(FilterPluginInfo, pszMenuCaption) == 0x10);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/options.h"
+#include "host/plugin_host.h"
+
+// Each command with its host ready: module loaded, settings applied, table
+// refreshed. Output goes to standard output or options.output.
+void RunInfo(PluginHost& host, const Options& options);
+void RunTable(PluginHost& host, const Options& options);
+void RunIni(PluginHost& host, const Options& options);
+void RunPlot(PluginHost& host, const Options& options);
+void RunFrames(PluginHost& host, const Options& options);
+void RunBench(PluginHost& host, const Options& options);

@@ -1,0 +1,85 @@
+#include "host/plugin_host.h"
+
+#include "host/host_error.h"
+
+PluginHost::PluginHost(const std::string& modulePath) : module_(std::make_unique<LoadedModule>(modulePath)) {
+    if (!module_->loaded()) throw HostError(kExitModule, "cannot load module " + modulePath + ": " + module_->error());
+    auto entry = reinterpret_cast<GetFilterPluginInfoEntry>(module_->Find("GetFilterPluginInfo"));
+    if (entry == nullptr) throw HostError(kExitModule, modulePath + " does not export GetFilterPluginInfo");
+    info_ = entry();
+    if (info_ == nullptr) throw HostError(kExitModule, modulePath + ": GetFilterPluginInfo returned no descriptor");
+    if (info_->nHeaderBytes != kHeaderBytes)
+        throw HostError(kExitModule, modulePath + ": descriptor header of " + std::to_string(info_->nHeaderBytes) +
+                                         " bytes, this host knows " + std::to_string(kHeaderBytes));
+    if (info_->nSettingCount != kSettingCount || info_->pSettingTable == nullptr)
+        throw HostError(kExitModule, modulePath + ": descriptor with " + std::to_string(info_->nSettingCount) +
+                                         " settings, this host knows " + std::to_string(kSettingCount));
+    if (info_->pfnProcessFrame == nullptr || info_->pfnRefresh == nullptr)
+        throw HostError(kExitModule, modulePath + ": descriptor without a frame or refresh entry");
+    for (int r = 0; r < kSettingCount; ++r) {
+        const FilterSetting& s = info_->pSettingTable[r];
+        if (s.pCurrentValue == nullptr || s.pszKey == nullptr || s.pszLabel == nullptr)
+            throw HostError(kExitModule, modulePath + ": setting " + std::to_string(r + 1) + " is incomplete");
+    }
+}
+
+int PluginHost::RowIndex(const std::string& key) const {
+    for (int r = 0; r < kSettingCount; ++r) {
+        if (key == row(r).pszKey) return r;
+    }
+    return -1;
+}
+
+int PluginHost::FindRow(const std::string& key) const {
+    const int r = RowIndex(key);
+    if (r >= 0) return r;
+    std::string known;
+    for (int i = 0; i < kSettingCount; ++i) known += (i ? ", " : "") + std::string(row(i).pszKey);
+    throw HostError(kExitUsage, "unknown setting \"" + key + "\" (known: " + known + ")");
+}
+
+void PluginHost::Apply(int index, std::int32_t value) {
+    FilterSetting& s = info_->pSettingTable[index];
+    if (s.pfnChangeHandler != nullptr) s.pfnChangeHandler(value);
+    else *s.pCurrentValue = value;
+}
+
+void PluginHost::SetEnabled(bool on) {
+    for (int r = 0; r < kSettingCount; ++r) {
+        if (row(r).pCurrentValue == &info_->bEnabled) {
+            Apply(r, on ? 1 : 0);
+            return;
+        }
+    }
+    info_->bEnabled = on ? 1 : 0;
+}
+
+void PluginHost::Refresh() { info_->pfnRefresh(); }
+
+void PluginHost::ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows, std::int32_t pitch) {
+    FrameImage image{pixels};
+    FrameInfo frame{};
+    frame.pImage = &image;
+    frame.nRowBytes = rowBytes;
+    frame.nRows = rows;
+    frame.nPitch = pitch;
+    info_->pfnProcessFrame(&frame);
+}
+
+Mapping ReadMapping(const FilterPluginInfo& info) {
+    std::uint8_t ramp[512];
+    for (int i = 0; i < 256; ++i) {
+        ramp[2 * i] = static_cast<std::uint8_t>(i);
+        ramp[2 * i + 1] = 0x80;
+    }
+    FrameImage image{ramp};
+    FrameInfo frame{};
+    frame.pImage = &image;
+    frame.nRowBytes = sizeof ramp;
+    frame.nRows = 1;
+    frame.nPitch = sizeof ramp;
+    info.pfnProcessFrame(&frame);
+    Mapping m;
+    for (int i = 0; i < 256; ++i) m[i] = ramp[2 * i];
+    return m;
+}

@@ -1,0 +1,53 @@
+// The host side of the plug-in contract: loads the module by path, reads
+// and checks its descriptor, applies settings, refreshes and filters
+// frames. All calls into the plug-in go through here, one at a time, on the
+// calling thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/module_loader.h"
+#include "plugin/plugin_info.h"
+
+using Mapping = std::array<std::uint8_t, 256>;
+
+// A module's current mapping, read the only way a host can: by filtering a
+// frame that holds every value.
+Mapping ReadMapping(const FilterPluginInfo& info);
+
+class PluginHost {
+public:
+    // Throws HostError when the module cannot be loaded, has no
+    // GetFilterPluginInfo, or its descriptor is not the one this host knows.
+    explicit PluginHost(const std::string& modulePath);
+
+    const FilterPluginInfo& info() const { return *info_; }
+    const FilterSetting& row(int index) const { return info_->pSettingTable[index]; }
+
+    // The row with this key; throws HostError listing the known keys.
+    int FindRow(const std::string& key) const;
+    // The row with this key, or -1.
+    int RowIndex(const std::string& key) const;
+
+    // Through the row's change handler, or into its storage where it has none.
+    void Apply(int row, std::int32_t value);
+
+    std::int32_t Value(int row) const { return *info_->pSettingTable[row].pCurrentValue; }
+    bool enabled() const { return info_->bEnabled != 0; }
+    void SetEnabled(bool on);
+
+    void Refresh();
+
+    // Filters one frame of packed 4:2:2 in place.
+    void ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows, std::int32_t pitch);
+
+    Mapping ReadMapping() const { return ::ReadMapping(*info_); }
+
+private:
+    std::unique_ptr<LoadedModule> module_;
+    FilterPluginInfo* info_ = nullptr;
+};
