@@ -17,7 +17,17 @@ public:
     explicit LoadedModule(const std::string& path) {
 #if defined(_WIN32)
         handle_ = LoadLibraryA(path.c_str());
-        if (handle_ == nullptr) error_ = "LoadLibraryA failed with error " + std::to_string(GetLastError());
+        if (handle_ == nullptr) {
+            const DWORD code = GetLastError();
+            char text[256] = "";
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           sizeof text, nullptr);
+            error_ = text;
+            while (!error_.empty() && (error_.back() == '\n' || error_.back() == '\r' || error_.back() == ' '))
+                error_.pop_back();
+            if (!error_.empty()) error_ += ' ';
+            error_ += "(error " + std::to_string(code) + ")";
+        }
 #else
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) error_ = dlerror();
