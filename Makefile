@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all deps build demo test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -31,6 +31,12 @@ test-win32:
 	@echo "== win32 tests under Wine ($$(wine --version)) =="
 	scripts/wine.sh start $(WINEPREFIX_DIR)
 	ctest --preset win32; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
+
+# The main job: build the DLL and gammahost and filter a sample clip with
+# them under Wine.
+demo: deps configure-win32
+	cmake --build --preset win32 --target GammaFilter gammahost
+	scripts/demo.sh build/win32 demo-out
 
 bench: deps configure-native
 	cmake --build --preset native --target frame_filter_bench

@@ -62,14 +62,17 @@ void RunPlot(PluginHost& host, const Options& options) {
     svg += Line(X(0), Y(0), X(255), Y(255), "stroke=\"#999\" stroke-dasharray=\"6 4\"");
 
     // The levels, where the settings have them inside the input range.
-    const struct { const char* key; const char* label; } levels[] = {{"BlackLevel", "black"}, {"WhiteLevel", "white"}};
+    // Black's label to the right of its line, white's to the left.
+    const struct { const char* key; const char* label; double dx; const char* anchor; } levels[] = {
+        {"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
     for (const auto& level : levels) {
         const int r = host.RowIndex(level.key);
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);
         if (v < 0 || v > 255) continue;
         svg += Line(X(v), Y(0), X(v), Y(255), "stroke=\"#c33\" stroke-dasharray=\"3 3\"");
-        svg += Text(X(v) + 4, Y(255) + 14, std::string(level.label) + " " + std::to_string(v), "fill=\"#c33\"");
+        svg += Text(X(v) + level.dx, Y(255) + 14, std::string(level.label) + " " + std::to_string(v),
+                    std::string("fill=\"#c33\" text-anchor=\"") + level.anchor + "\"");
     }
 
     std::string points;
