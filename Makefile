@@ -2,13 +2,16 @@
 #             (the Windows build's under Wine)
 # make demo   build the DLL and gammahost and filter a sample clip
 # make bench  run the frame filter benchmark (native)
-PRESETS := native native-asan win32
+# make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
+PRESETS := native native-asan fuzz win32
+FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz
+FUZZ_SECONDS ?= 300
 WINEPREFIX_DIR := $(CURDIR)/build/win32/wineprefix
 JOBS ?= $(shell nproc)
 
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build demo test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all deps build demo fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -24,6 +27,7 @@ build: deps $(addprefix configure-,$(PRESETS))
 test: build
 	ctest --preset native
 	ctest --preset native-asan
+	ctest --preset fuzz
 	$(MAKE) --no-print-directory test-win32
 
 # One Wine server for the whole run, stopped whatever the tests did.
@@ -37,6 +41,22 @@ test-win32:
 demo: deps configure-win32
 	cmake --build --preset win32 --target GammaFilter gammahost
 	scripts/demo.sh build/win32 demo-out
+
+# New corpus entries stay in build/fuzz-corpus, out of the repository.
+fuzz: deps configure-fuzz
+	cmake --build --preset fuzz
+	@mkdir -p build/fuzz-corpus; pids=; \
+	for f in $(FUZZERS); do \
+	  scripts/run-fuzzer.sh build/fuzz/bin/$$f build/fuzz-corpus/$$f tests/fuzz/corpus/$$f $(FUZZ_SECONDS) \
+	    > build/fuzz-corpus/$$f.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	fail=0; for p in $$pids; do wait $$p || fail=1; done; \
+	for f in $(FUZZERS); do \
+	  echo "== $$f: $$(grep -o 'stat::number_of_executed_units: [0-9]*' build/fuzz-corpus/$$f.log)," \
+	    "$$(grep -o 'cov: [0-9]* ft: [0-9]*' build/fuzz-corpus/$$f.log | tail -1)," \
+	    "$$(ls build/fuzz-corpus/$$f | wc -l) corpus entries"; \
+	  grep -E 'ERROR|SUMMARY|deadly' build/fuzz-corpus/$$f.log || true; \
+	done; exit $$fail
 
 bench: deps configure-native
 	cmake --build --preset native --target frame_filter_bench

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/profile.h"
 #include "platform/windows_api.h"
 
 namespace {
@@ -159,7 +160,7 @@ UINT Lookup(const Text& u, std::size_t n, Name section, Name key, INT fallback) 
     return static_cast<UINT>(fallback);
 }
 
-UINT LookupInFile(const unsigned char* data, std::size_t size, Name section, Name key, INT fallback) {
+UINT LookupInText(const unsigned char* data, std::size_t size, Name section, Name key, INT fallback) {
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         return Lookup(Bytes{data + 3}, size - 3, section, key, fallback);
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
@@ -171,11 +172,13 @@ UINT LookupInFile(const unsigned char* data, std::size_t size, Name section, Nam
 
 }  // namespace
 
-UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
-    const Name section = Trimmed(lpAppName);
-    const Name key = Trimmed(lpKeyName);
-    if (key.length == 0) return static_cast<UINT>(nDefault);
+UINT LookupProfileText(const unsigned char* data, std::size_t size, LPCSTR section, LPCSTR key, INT fallback) {
+    const Name k = Trimmed(key);
+    if (k.length == 0) return static_cast<UINT>(fallback);
+    return LookupInText(data, size, Trimmed(section), k, fallback);
+}
 
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
     char path[PATH_MAX];
     const std::size_t length = std::strlen(lpFileName);
     if (length >= sizeof path) return static_cast<UINT>(nDefault);
@@ -189,7 +192,7 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
         const std::size_t size = static_cast<std::size_t>(info.st_size);
         void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
-            result = LookupInFile(static_cast<const unsigned char*>(map), size, section, key, nDefault);
+            result = LookupProfileText(static_cast<const unsigned char*>(map), size, lpAppName, lpKeyName, nDefault);
             munmap(map, size);
         }
     }

@@ -1,0 +1,93 @@
+// gammahost's command line, setting values and settings files: a clear
+// error or a usable result, never a crash. Accepted setting values must
+// read back the same when formatted.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "host/apply_settings.h"
+#include "host/host_error.h"
+#include "host/options.h"
+#include "host/plugin_host.h"
+#include "host/setting_value.h"
+
+namespace {
+
+std::unique_ptr<PluginHost> host;
+std::string settingsPath;
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    host = std::make_unique<PluginHost>(GF_MODULE_PATH);
+    settingsPath = (std::filesystem::temp_directory_path() / ("gf-host-fuzz-" + std::to_string(getpid()) + ".ini")).string();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+
+    // A command line, one argument a line.
+    std::vector<std::string> args;
+    const std::string line = in.ConsumeRandomLengthString(256);
+    std::string current;
+    for (char c : line) {
+        if (c == '\n') {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) args.push_back(current);
+    Options options;
+    bool parsed = false;
+    try {
+        options = ParseOptions(args);
+        parsed = true;
+    } catch (const HostError& e) {
+        Check(e.code() == kExitUsage && e.what()[0] != '\0');
+    }
+    if (parsed) {
+        Check(!options.module.empty());
+        Check(options.width % 2 == 0 && options.width >= 0 && options.height >= 0);
+    }
+
+    // A setting value against a divisor.
+    const std::int32_t divisor = in.PickValueInArray<std::int32_t>({1, 10, 1000, 3, 0, -5});
+    const std::string text = in.ConsumeRandomLengthString(24);
+    try {
+        const std::int32_t v = ParseSettingValue(text, divisor);
+        if (divisor == 1 || divisor == 10 || divisor == 1000) {
+            const std::string shown = FormatSettingValue(v, divisor);
+            Check(ParseSettingValue(shown, divisor) == v);
+        }
+    } catch (const HostError& e) {
+        Check(e.code() == kExitUsage && e.what()[0] != '\0');
+    }
+
+    // A host's settings file, applied through the real module.
+    {
+        std::ofstream(settingsPath, std::ios::binary | std::ios::trunc) << in.ConsumeRemainingBytesAsString();
+    }
+    Options apply;
+    apply.settingsFile = settingsPath;
+    try {
+        ApplySettings(*host, apply);
+        host->Refresh();
+    } catch (const HostError& e) {
+        Check(e.what()[0] != '\0');
+    }
+    return 0;
+}
