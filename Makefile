@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build demo fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all deps build demo dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -29,6 +29,7 @@ test: build
 	ctest --preset native-asan
 	ctest --preset fuzz
 	$(MAKE) --no-print-directory test-win32
+	$(MAKE) --no-print-directory test-dist
 
 # One Wine server for the whole run, stopped whatever the tests did.
 test-win32:
@@ -41,6 +42,15 @@ test-win32:
 demo: deps configure-win32
 	cmake --build --preset win32 --target GammaFilter gammahost
 	scripts/demo.sh build/win32 demo-out
+
+# The release zip, from the win32 build.
+dist: deps configure-win32
+	cmake --build --preset win32 --target GammaFilter gammahost version_info
+	scripts/dist.sh build/win32 dist
+
+# Checks the zip, and that a clean second build packs the same bytes.
+test-dist: dist
+	scripts/check-dist.sh build/win32 dist
 
 # New corpus entries stay in build/fuzz-corpus, out of the repository.
 fuzz: deps configure-fuzz

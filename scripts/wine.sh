@@ -8,7 +8,7 @@
 set -euo pipefail
 
 cmd=${1:?usage: wine.sh start|run|stop PREFIX ...}
-prefix=${2:?usage: wine.sh start|run|stop PREFIX ...}
+prefix=$(realpath -m "${2:?usage: wine.sh start|run|stop PREFIX ...}")
 shift 2
 
 export WINEPREFIX=$prefix
@@ -33,7 +33,8 @@ ensure_prefix() {
 case $cmd in
   start)
     ensure_prefix
-    wineserver -p >/dev/null 2>&1 </dev/null
+    # A server already running for this prefix is fine.
+    wineserver -p >/dev/null 2>&1 </dev/null || true
     wine wineboot >/dev/null 2>&1 </dev/null
     ;;
   run)
