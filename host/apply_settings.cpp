@@ -6,12 +6,7 @@
 #include "host/host_error.h"
 #include "host/setting_value.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
 #include "platform/windows_api.h"
-#endif
 
 namespace {
 

@@ -1,7 +1,12 @@
-// The three Windows calls the stored-table loader makes, for builds that
-// are not Windows: same names, same signatures, same behaviour. On Windows
-// the real API is used instead (<windows.h>).
+// The three Windows calls the stored-table loader makes. On Windows they
+// are the real API; elsewhere the stand-ins declared here serve them under
+// the same names and signatures, with the same behaviour.
 #pragma once
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 
 #include <cstdint>
 
@@ -25,3 +30,5 @@ int wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...);
 // the key or its value is missing. Follows the Windows rules; see
 // profile.cpp. A backslash in lpFileName is the path separator.
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+
+#endif

@@ -1,11 +1,6 @@
 #include "tone/gamma_table.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
 #include "platform/windows_api.h"
-#endif
 
 namespace {
 constexpr char kFileName[] = "\\gamma.ini";  // 10 characters and the terminator

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_dir.h"
-#include "tests/support/windows_calls.h"
+#include "platform/windows_api.h"
 #include "tone/gamma_table.h"
 
 namespace {
