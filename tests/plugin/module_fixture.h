@@ -1,5 +1,4 @@
-// A fresh load of the built module for each test, and its mapping read back
-// the only way a host can: by filtering a frame that holds every value.
+// A fresh load of the built module for each test.
 #pragma once
 
 #include <array>
@@ -9,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "host/module_loader.h"
+#include "host/plugin_host.h"
 #include "plugin/plugin_info.h"
 
-using Table = std::array<std::uint8_t, 256>;
+using Table = ::Mapping;
 
 class ModuleTest : public ::testing::Test {
 protected:
@@ -25,23 +25,7 @@ protected:
     }
     void TearDown() override { module_.reset(); }
 
-    Table Mapping() const {
-        std::uint8_t ramp[512];
-        for (int i = 0; i < 256; ++i) {
-            ramp[2 * i] = static_cast<std::uint8_t>(i);
-            ramp[2 * i + 1] = 0x80;
-        }
-        FrameImage image{ramp};
-        FrameInfo frame{};
-        frame.pImage = &image;
-        frame.nRowBytes = sizeof ramp;
-        frame.nRows = 1;
-        frame.nPitch = sizeof ramp;
-        EXPECT_EQ(info_->pfnProcessFrame(&frame), 1000);
-        Table t;
-        for (int i = 0; i < 256; ++i) t[i] = ramp[2 * i];
-        return t;
-    }
+    Table CurrentMapping() const { return ReadMapping(*info_); }
 
     std::unique_ptr<LoadedModule> module_;
     FilterPluginInfo* info_ = nullptr;

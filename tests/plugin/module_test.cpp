@@ -105,9 +105,20 @@ TEST_F(ModuleTest, SettingRows) {
 }
 
 TEST_F(ModuleTest, TableIsZeroUntilFirstDerived) {
-    EXPECT_EQ(Mapping(), Table{});
+    std::uint8_t group[4] = {200, 1, 100, 2};
+    FrameImage image{group};
+    FrameInfo frame{};
+    frame.pImage = &image;
+    frame.nRowBytes = 4;
+    frame.nRows = 1;
+    EXPECT_EQ(info_->pfnProcessFrame(&frame), 1000);
+    EXPECT_EQ(group[0], 0);
+    EXPECT_EQ(group[1], 1);
+    EXPECT_EQ(group[2], 0);
+    EXPECT_EQ(group[3], 2);
+    EXPECT_EQ(CurrentMapping(), Table{});
     EXPECT_EQ(info_->pfnRefresh(), 0);
-    const Table t = Mapping();
+    const Table t = CurrentMapping();
     EXPECT_EQ(t[1], 3);
     EXPECT_EQ(t[128], 150);
     EXPECT_EQ(t[255], 255);
@@ -115,12 +126,12 @@ TEST_F(ModuleTest, TableIsZeroUntilFirstDerived) {
 
 TEST_F(ModuleTest, EnabledIsTheHostsAlone) {
     ASSERT_EQ(info_->pfnRefresh(), 0);
-    const Table before = Mapping();
+    const Table before = CurrentMapping();
     *info_->pSettingTable[2].pCurrentValue = 1;
     EXPECT_EQ(info_->bEnabled, 1);
-    EXPECT_EQ(Mapping(), before);
+    EXPECT_EQ(CurrentMapping(), before);
     EXPECT_EQ(info_->pfnRefresh(), 0);
-    EXPECT_EQ(Mapping(), before);
+    EXPECT_EQ(CurrentMapping(), before);
     EXPECT_EQ(info_->bEnabled, 1);
 }
 

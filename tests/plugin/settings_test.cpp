@@ -107,7 +107,7 @@ TEST_P(HandlerScenario, StoragesAndMapping) {
         }
     }
     for (int r = 0; r < 5; ++r) EXPECT_EQ(*info_->pSettingTable[r].pCurrentValue, s.values[r]) << info_->pSettingTable[r].pszKey;
-    const Table t = Mapping();
+    const Table t = CurrentMapping();
     for (const Span& span : s.mapping) {
         for (int i = span.from; i <= span.to; ++i) EXPECT_EQ(t[i], span.value == kIdentity ? i : span.value) << "entry " << i;
     }
