@@ -61,7 +61,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     const std::string& c = o.command;
     if (c != "info" && c != "table" && c != "run" && c != "plot" && c != "ini" && c != "bench")
         Usage("unknown command \"" + c + "\"");
-    if (args.size() < 2 || args[1].rfind("--", 0) == 0) Usage(c + ": no MODULE given");
+    if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0) Usage(c + ": no MODULE given");
     o.module = args[1];
 
     const bool sized = c == "run" || c == "bench";
