@@ -17,7 +17,7 @@ FilterPluginInfo info = {FAKE_HEADER_BYTES, 3, 400, "Fake", "&Fake", 0, 1, Frame
 }  // namespace
 
 #if defined(_WIN32)
-extern "C" __declspec(dllexport) FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
+extern "C" __attribute__((dllexport)) FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
 #else
 extern "C" GF_EXPORT FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
 #endif
