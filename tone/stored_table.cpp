@@ -16,14 +16,14 @@ void LoadStoredGammaTable() {
     // (or when there is no current directory) the buffer is untouched and
     // no file is read, as if it were missing.
     const DWORD length = GetCurrentDirectoryA(kPathChars, path);
-    const bool found = length != 0 && length + sizeof kFileName <= kPathChars;
-    if (found) {
+    const bool fits = length != 0 && length + sizeof kFileName <= kPathChars;
+    if (fits) {
         for (DWORD i = 0; i < sizeof kFileName; ++i) path[length + i] = kFileName[i];
     }
 
     for (int i = 0; i < 256; ++i) {
         UINT value = static_cast<UINT>(i);
-        if (found) {
+        if (fits) {
             wsprintfA(key, "%d", i);
             value = GetPrivateProfileIntA("Gamma", key, i, path);
         }
