@@ -39,27 +39,21 @@ void RunInfo(PluginHost& host, const Options&) {
                "     stored as [" + (s.pszSection ? s.pszSection : "") + "] " + s.pszKey +
                (s.pfnChangeHandler ? ", change handler" : ", no change handler") + "\n";
     }
-    OutputFile o("");
-    o.Write(out);
-    o.Close();
+    WriteText("", out);
 }
 
 void RunTable(PluginHost& host, const Options&) {
     const Mapping m = host.ReadMapping();
     std::string out;
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + " " + std::to_string(m[i]) + "\n";
-    OutputFile o("");
-    o.Write(out);
-    o.Close();
+    WriteText("", out);
 }
 
 void RunIni(PluginHost& host, const Options& options) {
     const Mapping m = host.ReadMapping();
     std::string out = "[Gamma]\r\n";
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + "=" + std::to_string(m[i]) + "\r\n";
-    OutputFile o(options.output);
-    o.Write(out);
-    o.Close();
+    WriteText(options.output, out);
 }
 
 void RunBench(PluginHost& host, const Options& options) {
@@ -94,7 +88,5 @@ void RunBench(PluginHost& host, const Options& options) {
                   "ratio ProcessFrame / memcpy: %.2f\n",
                   options.width, options.height, size, static_cast<long long>(frames), f * 1e3, size / f / 1e6, 1 / f,
                   c * 1e3, size / c / 1e6, f / c);
-    OutputFile o("");
-    o.Write(std::string(line));
-    o.Close();
+    WriteText("", std::string(line));
 }

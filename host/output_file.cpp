@@ -32,6 +32,12 @@ void OutputFile::Close() {
     if (failed) throw HostError(kExitData, "cannot write " + name_ + ": " + std::strerror(errno));
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    OutputFile out(path);
+    out.Write(text);
+    out.Close();
+}
+
 void UseBinaryStdio() {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);

@@ -22,5 +22,8 @@ private:
     bool owned_;
 };
 
+// Writes the whole text to the file, or to standard output for "".
+void WriteText(const std::string& path, const std::string& text);
+
 // Puts standard input and output into binary mode where that differs.
 void UseBinaryStdio();

@@ -84,7 +84,5 @@ void RunPlot(PluginHost& host, const Options& options) {
     }
     svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + points + "\"/>\n</svg>\n";
 
-    OutputFile o(options.output);
-    o.Write(svg);
-    o.Close();
+    WriteText(options.output, svg);
 }

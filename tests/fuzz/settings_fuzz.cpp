@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "plugin/settings.h"
+#include "tests/support/gamma_table_copy.h"
 #include "tone/gamma_table.h"
 
 namespace {
@@ -19,13 +20,7 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-using Table = std::array<std::uint8_t, 256>;
-
-Table Current() {
-    Table t;
-    for (int i = 0; i < 256; ++i) t[i] = GammaTable[i];
-    return t;
-}
+using Table = TableCopy;
 
 // The curve written out plainly: exact differences, each case spelled out.
 Table ModelCurve(std::int32_t gamma, std::int32_t black, std::int32_t white) {
@@ -79,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    ? in.PickValueInArray<std::int32_t>({kMin, kMin + 1, -1, 0, 1, 16, 254, 255, 1000, 3000, kMax - 1, kMax})
                                    : in.ConsumeIntegral<std::int32_t>();
         const std::int32_t g = Gamma, b = BlackLevel, w = WhiteLevel;
-        const Table before = Current();
+        const Table before = CopyGammaTable();
         bool derived = true;
         switch (op) {
             case 0: Check(SetGamma(v) == 0); Check(Gamma == v && BlackLevel == b && WhiteLevel == w); break;
@@ -98,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7: WhiteLevel = v; derived = false; break;
             default: bUseStoredTable = v; derived = false; break;
         }
-        if (!derived) Check(Current() == before);
-        else if (bUseStoredTable == 0) Check(Current() == ModelCurve(Gamma, BlackLevel, WhiteLevel));
-        else if (op == 3 || op == 4) Check(Current() == Identity());
-        else Check(Current() == before);
+        if (!derived) Check(CopyGammaTable() == before);
+        else if (bUseStoredTable == 0) Check(CopyGammaTable() == ModelCurve(Gamma, BlackLevel, WhiteLevel));
+        else if (op == 3 || op == 4) Check(CopyGammaTable() == Identity());
+        else Check(CopyGammaTable() == before);
     }
     return 0;
 }

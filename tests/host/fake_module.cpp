@@ -16,8 +16,10 @@ FilterPluginInfo info = {FAKE_HEADER_BYTES, 3, 400, "Fake", "&Fake", 0, 1, Frame
                          FAKE_SETTING_COUNT, rows, 20, 1, 1, 0x00020002};
 }  // namespace
 
+// No .def file here: on Windows the attribute exports it.
 #if defined(_WIN32)
-extern "C" __attribute__((dllexport)) FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
+#define FAKE_EXPORT __attribute__((dllexport))
 #else
-extern "C" GF_EXPORT FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
+#define FAKE_EXPORT GF_EXPORT
 #endif
+extern "C" FAKE_EXPORT FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fp_state.h"
+#include "tests/support/gamma_table_copy.h"
 #include "tone/gamma_table.h"
 
 namespace {
@@ -41,16 +42,14 @@ const Settings kSettings[] = {
     {1300, 0, 255}, {1000, 0, 255}, {0, 0, 255}, {1300, 100, 100}, {1000, 200, 100}, {2200, 16, 235},
 };
 
-using Table = std::array<std::uint8_t, 256>;
+using Table = TableCopy;
 
 Table Build(const Settings& s) {
     Gamma = s.gamma;
     BlackLevel = s.black;
     WhiteLevel = s.white;
     BuildGammaCurve();
-    Table t;
-    for (int i = 0; i < 256; ++i) t[i] = GammaTable[i];
-    return t;
+    return CopyGammaTable();
 }
 
 void PrintTo(const HostState& h, std::ostream* os) { *os << h.name; }
@@ -72,9 +71,7 @@ TEST_P(CurveUnderHostState, SameTablesNoTrapStateRestored) {
         const FpState after = ReadFpState();
         LoadFpState(kDefaultFpState);
 
-        Table got;
-        for (int i = 0; i < 256; ++i) got[i] = GammaTable[i];
-        EXPECT_EQ(got, want) << "Gamma " << s.gamma << " levels " << s.black << " " << s.white;
+        EXPECT_EQ(CopyGammaTable(), want) << "Gamma " << s.gamma << " levels " << s.black << " " << s.white;
         EXPECT_EQ(after.x87Control, before.x87Control);
         EXPECT_EQ(after.x87Status, before.x87Status);
         EXPECT_EQ(after.mxcsr, before.mxcsr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/gamma_table_copy.h"
 #include "tone/gamma_table.h"
 
 namespace {
@@ -88,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GammaCurveTest, ::testing::ValuesIn(kCurveCases)
 TEST(GammaCurve, OverwritesEveryEntryAndRepeats) {
     for (auto& e : GammaTable) e = 0xA5;
     BuildWith(1300, 0, 255);
-    std::vector<std::uint8_t> first(GammaTable, GammaTable + 256);
+    const TableCopy first = CopyGammaTable();
     EXPECT_EQ(first[0], 0);
     EXPECT_EQ(first[255], 255);
     BuildWith(1300, 0, 255);
-    EXPECT_EQ(std::vector<std::uint8_t>(GammaTable, GammaTable + 256), first);
+    EXPECT_EQ(CopyGammaTable(), first);
 }
 
 // Every int32 combination a host can write directly: no undefined behaviour

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/gamma_table_copy.h"
 #include "tests/support/scratch_dir.h"
 #include "platform/windows_api.h"
 #include "tone/gamma_table.h"
@@ -18,13 +19,7 @@
 namespace {
 
 using namespace std::string_literals;
-using Table = std::array<std::uint8_t, 256>;
-
-Table Current() {
-    Table t;
-    for (int i = 0; i < 256; ++i) t[i] = GammaTable[i];
-    return t;
-}
+using Table = TableCopy;
 
 Table Identity(std::vector<std::pair<int, int>> changes = {}) {
     Table t;
@@ -98,7 +93,7 @@ TEST_P(StoredTableLoad, Table) {
     CurrentDirectory cd(dir.path());
     FillWithCurve();
     LoadStoredGammaTable();
-    EXPECT_EQ(Current(), c.want);
+    EXPECT_EQ(CopyGammaTable(), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredTableLoad, ::testing::ValuesIn(Cases()),
@@ -150,7 +145,7 @@ TEST(StoredTable, DirectoryLengths) {
         ASSERT_EQ(GetCurrentDirectoryA(sizeof probe, probe), length);
         FillWithCurve();
         LoadStoredGammaTable();
-        EXPECT_EQ(Current(), length <= 249 ? Identity({{1, 99}}) : Identity());
+        EXPECT_EQ(CopyGammaTable(), length <= 249 ? Identity({{1, 99}}) : Identity());
     }
 }
 
