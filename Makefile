@@ -3,6 +3,7 @@
 # make demo   build the DLL and gammahost and filter a sample clip
 # make bench  run the frame filter benchmark (native)
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
+# make format apply .clang-format to every C++ file
 PRESETS := native native-asan fuzz win32
 FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz
 FUZZ_SECONDS ?= 300
@@ -11,7 +12,9 @@ JOBS ?= $(shell nproc)
 
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: all deps build demo dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+.PHONY: all format format-check deps build demo dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -24,7 +27,7 @@ $(addprefix configure-,$(PRESETS)): configure-%:
 build: deps $(addprefix configure-,$(PRESETS))
 	@for p in $(PRESETS); do cmake --build --preset $$p || exit 1; done
 
-test: build
+test: build format-check
 	ctest --preset native
 	ctest --preset native-asan
 	ctest --preset fuzz
@@ -71,6 +74,13 @@ fuzz: deps configure-fuzz
 bench: deps configure-native
 	cmake --build --preset native --target frame_filter_bench
 	build/native/bench/frame_filter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+format:
+	clang-format -i $(CXX_SOURCES)
+
+# Fails on any file that differs from .clang-format's style.
+format-check:
+	clang-format --dry-run --Werror $(CXX_SOURCES)
 
 clean:
 	rm -rf build

@@ -17,7 +17,8 @@ struct Frame {
     FrameInfo info;
 
     Frame(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 2) {
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 31);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 31);
         for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(255 - i);
         image.pPixels = pixels.data();
         info = FrameInfo{};
@@ -43,7 +44,8 @@ void BM_ProcessFrame(benchmark::State& state) {
         ProcessFrame(&f.info);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(f.pixels.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.pixels.size()));
 }
 
 void BM_PlainLoop(benchmark::State& state) {
@@ -52,7 +54,8 @@ void BM_PlainLoop(benchmark::State& state) {
         PlainLoop(f.info);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(f.pixels.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.pixels.size()));
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -62,7 +65,8 @@ void BM_Memcpy(benchmark::State& state) {
         std::memcpy(out.data(), f.pixels.data(), f.pixels.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(f.pixels.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(f.pixels.size()));
 }
 
 #define GF_SIZES ->Args({720, 576})->Args({1920, 1080})

@@ -48,7 +48,8 @@ std::string DescribeSettings(const PluginHost& host) {
     std::string out;
     for (int r = 0; r < kSettingCount; ++r) {
         if (r) out += ' ';
-        out += std::string(host.row(r).pszKey) + "=" + FormatSettingValue(host.Value(r), host.row(r).nDivisor);
+        out += std::string(host.row(r).pszKey) + "=" +
+               FormatSettingValue(host.Value(r), host.row(r).nDivisor);
     }
     return out;
 }

@@ -14,10 +14,14 @@ namespace {
 
 const char* KindName(std::int32_t kind) {
     switch (kind) {
-        case 1: return "filter on/off";
-        case 2: return "switch";
-        case 4: return "range";
-        default: return "unknown";
+        case 1:
+            return "filter on/off";
+        case 2:
+            return "switch";
+        case 4:
+            return "range";
+        default:
+            return "unknown";
     }
 }
 
@@ -25,18 +29,19 @@ const char* KindName(std::int32_t kind) {
 
 void RunInfo(PluginHost& host, const Options&) {
     const FilterPluginInfo& info = host.info();
-    std::string out = "filter:  " + std::string(info.pszFilterName ? info.pszFilterName : "") + "\n" +
-                      "menu:    " + std::string(info.pszMenuCaption ? info.pszMenuCaption : "") + "\n" +
-                      "enabled: " + std::to_string(info.bEnabled) + "\n" +
-                      "settings:\n";
+    std::string out = "filter:  " + std::string(info.pszFilterName ? info.pszFilterName : "") +
+                      "\n" +
+                      "menu:    " + std::string(info.pszMenuCaption ? info.pszMenuCaption : "") +
+                      "\n" + "enabled: " + std::to_string(info.bEnabled) + "\n" + "settings:\n";
     for (int r = 0; r < kSettingCount; ++r) {
         const FilterSetting& s = host.row(r);
         auto v = [&](std::int32_t x) { return FormatSettingValue(x, s.nDivisor); };
-        out += "  " + std::to_string(r + 1) + ". " + s.pszLabel + "\n" +
-               "     kind " + std::to_string(s.nKind) + " (" + KindName(s.nKind) + "), current " + v(*s.pCurrentValue) +
-               ", initial " + v(s.nInitialValue) + ", range " + v(s.nMinimum) + " to " + v(s.nMaximum) + ", step " +
-               v(s.nIncrement) + ", divisor " + std::to_string(s.nDivisor) + "\n" +
-               "     stored as [" + (s.pszSection ? s.pszSection : "") + "] " + s.pszKey +
+        out += "  " + std::to_string(r + 1) + ". " + s.pszLabel + "\n" + "     kind " +
+               std::to_string(s.nKind) + " (" + KindName(s.nKind) + "), current " +
+               v(*s.pCurrentValue) + ", initial " + v(s.nInitialValue) + ", range " +
+               v(s.nMinimum) + " to " + v(s.nMaximum) + ", step " + v(s.nIncrement) + ", divisor " +
+               std::to_string(s.nDivisor) + "\n" + "     stored as [" +
+               (s.pszSection ? s.pszSection : "") + "] " + s.pszKey +
                (s.pfnChangeHandler ? ", change handler" : ", no change handler") + "\n";
     }
     WriteText("", out);
@@ -59,7 +64,8 @@ void RunIni(PluginHost& host, const Options& options) {
 void RunBench(PluginHost& host, const Options& options) {
     const std::size_t rowBytes = static_cast<std::size_t>(options.width) * 2;
     const std::size_t size = rowBytes * static_cast<std::size_t>(options.height);
-    const std::int64_t frames = options.frames < 0 ? 200 : std::max<std::int64_t>(options.frames, 1);
+    const std::int64_t frames =
+        options.frames < 0 ? 200 : std::max<std::int64_t>(options.frames, 1);
     std::vector<std::uint8_t> frame(size), copy(size);
     for (std::size_t i = 0; i < size; ++i) frame[i] = static_cast<std::uint8_t>(i * 37 + (i >> 9));
 
@@ -86,7 +92,7 @@ void RunBench(PluginHost& host, const Options& options) {
                   "ProcessFrame median %.3f ms  %.1f MB/s  %.0f frames/s\n"
                   "memcpy       median %.3f ms  %.1f MB/s\n"
                   "ratio ProcessFrame / memcpy: %.2f\n",
-                  options.width, options.height, size, static_cast<long long>(frames), f * 1e3, size / f / 1e6, 1 / f,
-                  c * 1e3, size / c / 1e6, f / c);
+                  options.width, options.height, size, static_cast<long long>(frames), f * 1e3,
+                  size / f / 1e6, 1 / f, c * 1e3, size / c / 1e6, f / c);
     WriteText("", std::string(line));
 }

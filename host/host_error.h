@@ -10,10 +10,11 @@ enum ExitCode { kExitData = 1, kExitUsage = 2, kExitModule = 3 };
 // A failure reported to the user: a message on standard error and a
 // non-zero exit.
 class HostError : public std::runtime_error {
-public:
-    HostError(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  public:
+    HostError(ExitCode code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
     ExitCode code() const { return code_; }
 
-private:
+  private:
     ExitCode code_;
 };

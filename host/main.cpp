@@ -25,12 +25,18 @@ int Run(const std::vector<std::string>& args) {
     // all zero.
     host.Refresh();
 
-    if (options.command == "info") RunInfo(host, options);
-    else if (options.command == "table") RunTable(host, options);
-    else if (options.command == "ini") RunIni(host, options);
-    else if (options.command == "plot") RunPlot(host, options);
-    else if (options.command == "run") RunFrames(host, options);
-    else if (options.command == "bench") RunBench(host, options);
+    if (options.command == "info")
+        RunInfo(host, options);
+    else if (options.command == "table")
+        RunTable(host, options);
+    else if (options.command == "ini")
+        RunIni(host, options);
+    else if (options.command == "plot")
+        RunPlot(host, options);
+    else if (options.command == "run")
+        RunFrames(host, options);
+    else if (options.command == "bench")
+        RunBench(host, options);
     return 0;
 }
 

@@ -13,17 +13,18 @@
 #endif
 
 class LoadedModule {
-public:
+  public:
     explicit LoadedModule(const std::string& path) {
 #if defined(_WIN32)
         handle_ = LoadLibraryA(path.c_str());
         if (handle_ == nullptr) {
             const DWORD code = GetLastError();
             char text[256] = "";
-            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           sizeof text, nullptr);
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, sizeof text, nullptr);
             error_ = text;
-            while (!error_.empty() && (error_.back() == '\n' || error_.back() == '\r' || error_.back() == ' '))
+            while (!error_.empty() &&
+                   (error_.back() == '\n' || error_.back() == '\r' || error_.back() == ' '))
                 error_.pop_back();
             if (!error_.empty()) error_ += ' ';
             error_ += "(error " + std::to_string(code) + ")";
@@ -57,7 +58,7 @@ public:
 #endif
     }
 
-private:
+  private:
 #if defined(_WIN32)
     HMODULE handle_ = nullptr;
 #else

@@ -22,7 +22,8 @@ constexpr int kMaxDimension = 16384;
 [[noreturn]] void Usage(const std::string& message) { throw HostError(kExitUsage, message); }
 
 int ParseDimension(const std::string& text, const std::string& whole) {
-    if (text.empty() || text.size() > 9) Usage("bad --size \"" + whole + "\": expected WIDTHxHEIGHT");
+    if (text.empty() || text.size() > 9)
+        Usage("bad --size \"" + whole + "\": expected WIDTHxHEIGHT");
     int v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') Usage("bad --size \"" + whole + "\": expected WIDTHxHEIGHT");
@@ -36,10 +37,12 @@ void ParseSize(const std::string& text, Options& o) {
     if (x == std::string::npos) Usage("bad --size \"" + text + "\": expected WIDTHxHEIGHT");
     o.width = ParseDimension(text.substr(0, x), text);
     o.height = ParseDimension(text.substr(x + 1), text);
-    if (o.width == 0 || o.height == 0) Usage("bad --size \"" + text + "\": width and height must not be zero");
+    if (o.width == 0 || o.height == 0)
+        Usage("bad --size \"" + text + "\": width and height must not be zero");
     if (o.width % 2 != 0) Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width");
     if (o.width > kMaxDimension || o.height > kMaxDimension)
-        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) + " each way)");
+        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) +
+              " each way)");
 }
 
 std::int64_t ParseFrames(const std::string& text) {
@@ -61,7 +64,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     const std::string& c = o.command;
     if (c != "info" && c != "table" && c != "run" && c != "plot" && c != "ini" && c != "bench")
         Usage("unknown command \"" + c + "\"");
-    if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0) Usage(c + ": no MODULE given");
+    if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0)
+        Usage(c + ": no MODULE given");
     o.module = args[1];
 
     const bool sized = c == "run" || c == "bench";
@@ -74,7 +78,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
         if (a == "--set") {
             const std::string& kv = next();
             const auto eq = kv.find('=');
-            if (eq == std::string::npos || eq == 0) Usage("bad --set \"" + kv + "\": expected KEY=VALUE");
+            if (eq == std::string::npos || eq == 0)
+                Usage("bad --set \"" + kv + "\": expected KEY=VALUE");
             o.sets.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
         } else if (a == "--settings") {
             o.settingsFile = next();

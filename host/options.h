@@ -12,7 +12,7 @@ struct SettingAssignment {
 struct Options {
     std::string command;
     std::string module;
-    int width = 0, height = 0;  // 0 when --size was not given
+    int width = 0, height = 0;            // 0 when --size was not given
     std::vector<SettingAssignment> sets;  // --set, in the order given
     std::string settingsFile;
     std::string input, output;  // empty: standard input and output

@@ -14,7 +14,8 @@ OutputFile::OutputFile(const std::string& path)
     : name_(path.empty() ? "standard output" : path),
       file_(path.empty() ? stdout : std::fopen(path.c_str(), "wb")),
       owned_(!path.empty()) {
-    if (file_ == nullptr) throw HostError(kExitData, "cannot write " + path + ": " + std::strerror(errno));
+    if (file_ == nullptr)
+        throw HostError(kExitData, "cannot write " + path + ": " + std::strerror(errno));
 }
 
 OutputFile::~OutputFile() {
@@ -27,7 +28,8 @@ void OutputFile::Write(const void* data, std::size_t size) {
 }
 
 void OutputFile::Close() {
-    const bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0 || (owned_ && std::fclose(file_) != 0);
+    const bool failed =
+        std::fflush(file_) != 0 || std::ferror(file_) != 0 || (owned_ && std::fclose(file_) != 0);
     if (owned_) file_ = nullptr;
     if (failed) throw HostError(kExitData, "cannot write " + name_ + ": " + std::strerror(errno));
 }

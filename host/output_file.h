@@ -6,7 +6,7 @@
 // Standard output, or a file opened for writing in binary; checked writes
 // and a checked close, so that a full disk is an error and not a short file.
 class OutputFile {
-public:
+  public:
     explicit OutputFile(const std::string& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -16,7 +16,7 @@ public:
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     void Close();
 
-private:
+  private:
     std::string name_;
     std::FILE* file_;
     bool owned_;

@@ -20,21 +20,26 @@ std::string Num(double v) {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
 
 std::string Line(double x1, double y1, double x2, double y2, const char* style) {
-    return "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(y2) + "\" " +
-           style + "/>\n";
+    return "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
+           Num(y2) + "\" " + style + "/>\n";
 }
 
 std::string Text(double x, double y, const std::string& text, const std::string& style) {
-    return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" " + style + ">" + Escape(text) + "</text>\n";
+    return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" " + style + ">" + Escape(text) +
+           "</text>\n";
 }
 
 }  // namespace
@@ -42,11 +47,14 @@ std::string Text(double x, double y, const std::string& text, const std::string&
 void RunPlot(PluginHost& host, const Options& options) {
     const Mapping m = host.ReadMapping();
     std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"580\" height=\"600\" viewBox=\"0 0 580 600\" "
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"580\" height=\"600\" viewBox=\"0 0 580 "
+        "600\" "
         "font-family=\"sans-serif\" font-size=\"12\">\n"
         "<rect width=\"580\" height=\"600\" fill=\"white\"/>\n";
-    svg += Text(290, 22, std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
-                "text-anchor=\"middle\" font-size=\"15\"");
+    svg +=
+        Text(290, 22,
+             std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
+             "text-anchor=\"middle\" font-size=\"15\"");
     svg += Text(290, 40, DescribeSettings(host), "text-anchor=\"middle\" font-size=\"11\"");
     for (int v = 0; v <= 256; v += 64) {
         const int t = v > 255 ? 255 : v;
@@ -55,24 +63,30 @@ void RunPlot(PluginHost& host, const Options& options) {
         svg += Text(X(t), Y(0) + 16, std::to_string(t), "text-anchor=\"middle\"");
         svg += Text(X(0) - 6, Y(t) + 4, std::to_string(t), "text-anchor=\"end\"");
     }
-    svg += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kSide) + "\" height=\"" +
-           Num(kSide) + "\" fill=\"none\" stroke=\"#444\"/>\n";
+    svg += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kSide) +
+           "\" height=\"" + Num(kSide) + "\" fill=\"none\" stroke=\"#444\"/>\n";
     svg += Text(X(127.5), Y(0) + 34, "input", "text-anchor=\"middle\"");
-    svg += Text(18, Y(127.5), "output", "text-anchor=\"middle\" transform=\"rotate(-90 18 " + Num(Y(127.5)) + ")\"");
+    svg += Text(18, Y(127.5), "output",
+                "text-anchor=\"middle\" transform=\"rotate(-90 18 " + Num(Y(127.5)) + ")\"");
     svg += Line(X(0), Y(0), X(255), Y(255), "stroke=\"#999\" stroke-dasharray=\"6 4\"");
 
     // The levels, where the settings have them inside the input range.
     // Black's label to the right of its line, white's to the left.
-    const struct { const char* key; const char* label; double dx; const char* anchor; } levels[] = {
-        {"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
+    const struct {
+        const char* key;
+        const char* label;
+        double dx;
+        const char* anchor;
+    } levels[] = {{"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
     for (const auto& level : levels) {
         const int r = host.RowIndex(level.key);
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);
         if (v < 0 || v > 255) continue;
         svg += Line(X(v), Y(0), X(v), Y(255), "stroke=\"#c33\" stroke-dasharray=\"3 3\"");
-        svg += Text(X(v) + level.dx, Y(255) + 14, std::string(level.label) + " " + std::to_string(v),
-                    std::string("fill=\"#c33\" text-anchor=\"") + level.anchor + "\"");
+        svg +=
+            Text(X(v) + level.dx, Y(255) + 14, std::string(level.label) + " " + std::to_string(v),
+                 std::string("fill=\"#c33\" text-anchor=\"") + level.anchor + "\"");
     }
 
     std::string points;
@@ -82,7 +96,8 @@ void RunPlot(PluginHost& host, const Options& options) {
         points += ',';
         points += Num(Y(m[i]));
     }
-    svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + points + "\"/>\n</svg>\n";
+    svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + points +
+           "\"/>\n</svg>\n";
 
     WriteText(options.output, svg);
 }

@@ -2,24 +2,31 @@
 
 #include "host/host_error.h"
 
-PluginHost::PluginHost(const std::string& modulePath) : module_(std::make_unique<LoadedModule>(modulePath)) {
-    if (!module_->loaded()) throw HostError(kExitModule, "cannot load module " + modulePath + ": " + module_->error());
+PluginHost::PluginHost(const std::string& modulePath)
+    : module_(std::make_unique<LoadedModule>(modulePath)) {
+    if (!module_->loaded())
+        throw HostError(kExitModule, "cannot load module " + modulePath + ": " + module_->error());
     auto entry = reinterpret_cast<GetFilterPluginInfoEntry>(module_->Find("GetFilterPluginInfo"));
-    if (entry == nullptr) throw HostError(kExitModule, modulePath + " does not export GetFilterPluginInfo");
+    if (entry == nullptr)
+        throw HostError(kExitModule, modulePath + " does not export GetFilterPluginInfo");
     info_ = entry();
-    if (info_ == nullptr) throw HostError(kExitModule, modulePath + ": GetFilterPluginInfo returned no descriptor");
+    if (info_ == nullptr)
+        throw HostError(kExitModule, modulePath + ": GetFilterPluginInfo returned no descriptor");
     if (info_->nHeaderBytes != kHeaderBytes)
-        throw HostError(kExitModule, modulePath + ": descriptor header of " + std::to_string(info_->nHeaderBytes) +
+        throw HostError(kExitModule, modulePath + ": descriptor header of " +
+                                         std::to_string(info_->nHeaderBytes) +
                                          " bytes, this host knows " + std::to_string(kHeaderBytes));
     if (info_->nSettingCount != kSettingCount || info_->pSettingTable == nullptr)
-        throw HostError(kExitModule, modulePath + ": descriptor with " + std::to_string(info_->nSettingCount) +
-                                         " settings, this host knows " + std::to_string(kSettingCount));
+        throw HostError(kExitModule,
+                        modulePath + ": descriptor with " + std::to_string(info_->nSettingCount) +
+                            " settings, this host knows " + std::to_string(kSettingCount));
     if (info_->pfnProcessFrame == nullptr || info_->pfnRefresh == nullptr)
         throw HostError(kExitModule, modulePath + ": descriptor without a frame or refresh entry");
     for (int r = 0; r < kSettingCount; ++r) {
         const FilterSetting& s = info_->pSettingTable[r];
         if (s.pCurrentValue == nullptr || s.pszKey == nullptr || s.pszLabel == nullptr)
-            throw HostError(kExitModule, modulePath + ": setting " + std::to_string(r + 1) + " is incomplete");
+            throw HostError(kExitModule,
+                            modulePath + ": setting " + std::to_string(r + 1) + " is incomplete");
     }
 }
 
@@ -40,8 +47,10 @@ int PluginHost::FindRow(const std::string& key) const {
 
 void PluginHost::Apply(int index, std::int32_t value) {
     FilterSetting& s = info_->pSettingTable[index];
-    if (s.pfnChangeHandler != nullptr) s.pfnChangeHandler(value);
-    else *s.pCurrentValue = value;
+    if (s.pfnChangeHandler != nullptr)
+        s.pfnChangeHandler(value);
+    else
+        *s.pCurrentValue = value;
 }
 
 void PluginHost::SetEnabled(bool on) {
@@ -56,7 +65,8 @@ void PluginHost::SetEnabled(bool on) {
 
 void PluginHost::Refresh() { info_->pfnRefresh(); }
 
-void PluginHost::ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows, std::int32_t pitch) {
+void PluginHost::ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows,
+                              std::int32_t pitch) {
     FrameImage image{pixels};
     FrameInfo frame{};
     frame.pImage = &image;

@@ -20,7 +20,7 @@ using Mapping = std::array<std::uint8_t, 256>;
 Mapping ReadMapping(const FilterPluginInfo& info);
 
 class PluginHost {
-public:
+  public:
     // Throws HostError when the module cannot be loaded, has no
     // GetFilterPluginInfo, or its descriptor is not the one this host knows.
     explicit PluginHost(const std::string& modulePath);
@@ -43,11 +43,12 @@ public:
     void Refresh();
 
     // Filters one frame of packed 4:2:2 in place.
-    void ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows, std::int32_t pitch);
+    void ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows,
+                      std::int32_t pitch);
 
     Mapping ReadMapping() const { return ::ReadMapping(*info_); }
 
-private:
+  private:
     std::unique_ptr<LoadedModule> module_;
     FilterPluginInfo* info_ = nullptr;
 };

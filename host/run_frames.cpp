@@ -43,7 +43,8 @@ void RunFrames(PluginHost& host, const Options& o) {
         throw HostError(kExitUsage, "the output path is the input path: " + o.output);
 
     std::FILE* in = o.input.empty() ? stdin : std::fopen(o.input.c_str(), "rb");
-    if (in == nullptr) throw HostError(kExitData, "cannot read " + o.input + ": " + std::strerror(errno));
+    if (in == nullptr)
+        throw HostError(kExitData, "cannot read " + o.input + ": " + std::strerror(errno));
     struct Closer {
         std::FILE* f;
         ~Closer() {
@@ -73,12 +74,15 @@ void RunFrames(PluginHost& host, const Options& o) {
         if (got < size) {
             out.Close();
             if (progress) report(true);
-            throw HostError(kExitData, "input ended inside frame " + std::to_string(done + 1) + ": " +
-                                           std::to_string(got) + " bytes left over of " + std::to_string(size) +
-                                           "; the " + std::to_string(done) + " whole frames before it were written");
+            throw HostError(kExitData, "input ended inside frame " + std::to_string(done + 1) +
+                                           ": " + std::to_string(got) + " bytes left over of " +
+                                           std::to_string(size) + "; the " + std::to_string(done) +
+                                           " whole frames before it were written");
         }
         // The switch is the host's: while it is off, frames pass untouched.
-        if (host.enabled()) host.ProcessFrame(frame.data(), rowBytes, o.height, static_cast<std::int32_t>(rowBytes));
+        if (host.enabled())
+            host.ProcessFrame(frame.data(), rowBytes, o.height,
+                              static_cast<std::int32_t>(rowBytes));
         out.Write(frame.data(), size);
         ++done;
         if (progress && Clock::now() - lastReport > std::chrono::milliseconds(500)) {
@@ -86,7 +90,8 @@ void RunFrames(PluginHost& host, const Options& o) {
             report(false);
         }
     }
-    if (std::ferror(in)) throw HostError(kExitData, "cannot read " + (o.input.empty() ? "standard input" : o.input));
+    if (std::ferror(in))
+        throw HostError(kExitData, "cannot read " + (o.input.empty() ? "standard input" : o.input));
     out.Close();
     if (progress) report(true);
 }

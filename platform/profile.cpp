@@ -40,11 +40,15 @@ struct Bytes {
 };
 struct Utf16Le {
     const unsigned char* p;
-    std::uint32_t operator()(std::size_t i) const { return p[2 * i] | (std::uint32_t{p[2 * i + 1]} << 8); }
+    std::uint32_t operator()(std::size_t i) const {
+        return p[2 * i] | (std::uint32_t{p[2 * i + 1]} << 8);
+    }
 };
 struct Utf16Be {
     const unsigned char* p;
-    std::uint32_t operator()(std::size_t i) const { return (std::uint32_t{p[2 * i]} << 8) | p[2 * i + 1]; }
+    std::uint32_t operator()(std::size_t i) const {
+        return (std::uint32_t{p[2 * i]} << 8) | p[2 * i + 1];
+    }
 };
 
 // A name given by the caller, trimmed as the file's names are.
@@ -89,9 +93,12 @@ std::uint32_t ParseNumber(const Text& u, std::size_t b, std::size_t n) {
     for (; i < n; ++i) {
         const std::uint32_t c = u(b + i);
         std::uint32_t digit = 99;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 10;
         if (digit >= base) break;
         total = total * base + digit;  // unsigned: wraps modulo 2^32
     }
@@ -160,7 +167,8 @@ UINT Lookup(const Text& u, std::size_t n, Name section, Name key, INT fallback) 
     return static_cast<UINT>(fallback);
 }
 
-UINT LookupInText(const unsigned char* data, std::size_t size, Name section, Name key, INT fallback) {
+UINT LookupInText(const unsigned char* data, std::size_t size, Name section, Name key,
+                  INT fallback) {
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         return Lookup(Bytes{data + 3}, size - 3, section, key, fallback);
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
@@ -172,7 +180,8 @@ UINT LookupInText(const unsigned char* data, std::size_t size, Name section, Nam
 
 }  // namespace
 
-UINT LookupProfileText(const unsigned char* data, std::size_t size, LPCSTR section, LPCSTR key, INT fallback) {
+UINT LookupProfileText(const unsigned char* data, std::size_t size, LPCSTR section, LPCSTR key,
+                       INT fallback) {
     const Name k = Trimmed(key);
     if (k.length == 0) return static_cast<UINT>(fallback);
     return LookupInText(data, size, Trimmed(section), k, fallback);
@@ -192,7 +201,8 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
         const std::size_t size = static_cast<std::size_t>(info.st_size);
         void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
-            result = LookupProfileText(static_cast<const unsigned char*>(map), size, lpAppName, lpKeyName, nDefault);
+            result = LookupProfileText(static_cast<const unsigned char*>(map), size, lpAppName,
+                                       lpKeyName, nDefault);
             munmap(map, size);
         }
     }

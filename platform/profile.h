@@ -6,4 +6,5 @@
 
 #include "platform/windows_api.h"
 
-UINT LookupProfileText(const unsigned char* data, std::size_t size, LPCSTR section, LPCSTR key, INT fallback);
+UINT LookupProfileText(const unsigned char* data, std::size_t size, LPCSTR section, LPCSTR key,
+                       INT fallback);

@@ -15,18 +15,18 @@ using ChangeHandler = std::int32_t(GF_CDECL*)(std::int32_t value);
 // One setting as the host presents and stores it. Fields without a name
 // belong to the host; the plug-in only stores the values they are given.
 struct FilterSetting {
-    const char* pszLabel;          // 0x00
-    std::int32_t nKind;            // 0x04: 4 ranged, 2 stored-table switch, 1 on/off
-    std::int32_t nHost08;          // 0x08
-    std::int32_t* pCurrentValue;   // 0x0C: the setting's storage
-    std::int32_t nInitialValue;    // 0x10
-    std::int32_t nMinimum;         // 0x14
-    std::int32_t nMaximum;         // 0x18
-    std::int32_t nIncrement;       // 0x1C
-    std::int32_t nDivisor;         // 0x20: stored value / divisor = the quantity
-    std::int32_t nHost24;          // 0x24
-    const char* pszSection;        // 0x28
-    const char* pszKey;            // 0x2C
+    const char* pszLabel;            // 0x00
+    std::int32_t nKind;              // 0x04: 4 ranged, 2 stored-table switch, 1 on/off
+    std::int32_t nHost08;            // 0x08
+    std::int32_t* pCurrentValue;     // 0x0C: the setting's storage
+    std::int32_t nInitialValue;      // 0x10
+    std::int32_t nMinimum;           // 0x14
+    std::int32_t nMaximum;           // 0x18
+    std::int32_t nIncrement;         // 0x1C
+    std::int32_t nDivisor;           // 0x20: stored value / divisor = the quantity
+    std::int32_t nHost24;            // 0x24
+    const char* pszSection;          // 0x28
+    const char* pszKey;              // 0x2C
     ChangeHandler pfnChangeHandler;  // 0x30: null for none
 };
 

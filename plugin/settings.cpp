@@ -15,14 +15,20 @@ std::int32_t GF_CDECL SetGamma(std::int32_t value) {
 // moves. The host can write any int32 into the other level, so the nearest
 // value is taken saturated rather than by an overflowing - 1 or + 1.
 std::int32_t GF_CDECL SetBlackLevel(std::int32_t value) {
-    if (value < WhiteLevel) BlackLevel = value;
-    else BlackLevel = WhiteLevel == std::numeric_limits<std::int32_t>::min() ? WhiteLevel : WhiteLevel - 1;
+    if (value < WhiteLevel)
+        BlackLevel = value;
+    else
+        BlackLevel =
+            WhiteLevel == std::numeric_limits<std::int32_t>::min() ? WhiteLevel : WhiteLevel - 1;
     return SetGamma(Gamma);
 }
 
 std::int32_t GF_CDECL SetWhiteLevel(std::int32_t value) {
-    if (value > BlackLevel) WhiteLevel = value;
-    else WhiteLevel = BlackLevel == std::numeric_limits<std::int32_t>::max() ? BlackLevel : BlackLevel + 1;
+    if (value > BlackLevel)
+        WhiteLevel = value;
+    else
+        WhiteLevel =
+            BlackLevel == std::numeric_limits<std::int32_t>::max() ? BlackLevel : BlackLevel + 1;
     return SetGamma(Gamma);
 }
 

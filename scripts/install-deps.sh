@@ -5,7 +5,7 @@
 set -euo pipefail
 
 native_pkgs=(
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config clang-format
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev llvm

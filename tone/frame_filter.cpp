@@ -10,7 +10,8 @@ std::int32_t GF_CDECL ProcessFrame(const FrameInfo* frame) {
     // Rows are stepped in integer arithmetic: after the last row the next
     // start may lie outside the frame, and such a pointer may not be formed.
     std::uintptr_t row = reinterpret_cast<std::uintptr_t>(frame->pImage->pPixels);
-    const std::uintptr_t pitch = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(frame->nPitch));
+    const std::uintptr_t pitch =
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(frame->nPitch));
 
     for (std::int32_t r = 0; r < rows; ++r, row += pitch) {
         std::uint8_t* p = reinterpret_cast<std::uint8_t*>(row);

@@ -21,15 +21,18 @@ int main(int argc, char** argv) {
     if (!GetFileVersionInfoA(argv[1], 0, size, data.data())) return 1;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr) {
-        std::printf("FixedFileVersion=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
-                    fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+    if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+        fixed != nullptr) {
+        std::printf("FixedFileVersion=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+                    fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                    fixed->dwFileVersionLS & 0xFFFF);
     }
     for (const char* name : {"FileVersion", "ProductName", "FileDescription", "OriginalFilename"}) {
         char query[128];
         std::snprintf(query, sizeof query, "\\StringFileInfo\\040904B0\\%s", name);
         char* value = nullptr;
-        if (VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) && value != nullptr)
+        if (VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) &&
+            value != nullptr)
             std::printf("%s=%s\n", name, value);
     }
     return 0;

@@ -31,7 +31,9 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     host = std::make_unique<PluginHost>(GF_MODULE_PATH);
-    settingsPath = (std::filesystem::temp_directory_path() / ("gf-host-fuzz-" + std::to_string(getpid()) + ".ini")).string();
+    settingsPath = (std::filesystem::temp_directory_path() /
+                    ("gf-host-fuzz-" + std::to_string(getpid()) + ".ini"))
+                       .string();
     return 0;
 }
 
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A host's settings file, applied through the real module.
     {
-        std::ofstream(settingsPath, std::ios::binary | std::ios::trunc) << in.ConsumeRemainingBytesAsString();
+        std::ofstream(settingsPath, std::ios::binary | std::ios::trunc)
+            << in.ConsumeRemainingBytesAsString();
     }
     Options apply;
     apply.settingsFile = settingsPath;

@@ -15,7 +15,9 @@ using Units = std::vector<std::uint32_t>;
 
 Units Decode(const std::string& b) {
     Units u;
-    auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
+    auto at = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i]));
+    };
     if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         for (std::size_t i = 3; i < b.size(); ++i) u.push_back(at(i));
     } else if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
@@ -28,7 +30,9 @@ Units Decode(const std::string& b) {
     return u;
 }
 
-bool Space(std::uint32_t c) { return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 26 || c == 32; }
+bool Space(std::uint32_t c) {
+    return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 26 || c == 32;
+}
 
 Units Trim(Units u) {
     while (!u.empty() && Space(u.back())) u.pop_back();
@@ -44,7 +48,8 @@ Units CutAtNul(Units u) {
 }
 
 Units Slice(const Units& u, std::size_t from, std::size_t to) {
-    return Units(u.begin() + static_cast<std::ptrdiff_t>(from), u.begin() + static_cast<std::ptrdiff_t>(to));
+    return Units(u.begin() + static_cast<std::ptrdiff_t>(from),
+                 u.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 std::uint32_t Fold(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
@@ -88,14 +93,17 @@ std::uint32_t Number(const Units& v) {
     return minus ? 0 - n : n;
 }
 
-std::uint32_t Model(const std::string& bytes, const std::string& sectionArg, const std::string& keyArg, int def) {
+std::uint32_t Model(const std::string& bytes, const std::string& sectionArg,
+                    const std::string& keyArg, int def) {
     const std::string section = TrimArg(sectionArg), key = TrimArg(keyArg);
     if (key.empty()) return static_cast<std::uint32_t>(def);
     const Units text = Decode(bytes);
     std::vector<Units> lines(1);
     for (std::uint32_t c : text) {
-        if (c == '\r' || c == '\n') lines.emplace_back();
-        else lines.back().push_back(c);
+        if (c == '\r' || c == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
     }
     bool in = section.empty();
     for (const Units& raw : lines) {
@@ -123,7 +131,8 @@ std::uint32_t Model(const std::string& bytes, const std::string& sectionArg, con
         if (eq == line.size()) return static_cast<std::uint32_t>(def);
         Units value = CutAtNul(Trim(Slice(line, eq + 1, line.size())));
         bool quoted = false;
-        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
+            value.back() == value[0]) {
             quoted = true;
             value.erase(value.begin());
         }

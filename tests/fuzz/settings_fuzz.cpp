@@ -34,8 +34,10 @@ Table ModelCurve(std::int32_t gamma, std::int32_t black, std::int32_t white) {
             e = d > 0 ? 255 : 0;
         } else {
             const double x = static_cast<double>(d) / static_cast<double>(range);
-            if (x <= 0) e = 0;
-            else if (x >= 1) e = 255;
+            if (x <= 0)
+                e = 0;
+            else if (x >= 1)
+                e = 255;
             else {
                 const double p = std::pow(x, exponent) * 255.0;
                 e = p >= 255.0 ? 255 : static_cast<int>(p);
@@ -60,7 +62,8 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // No gamma.ini here: a load gives the identity table.
-    const auto dir = std::filesystem::temp_directory_path() / ("gf-settings-fuzz-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gf-settings-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     return 0;
@@ -70,33 +73,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     for (int step = 0; step < 32 && in.remaining_bytes() > 0; ++step) {
         const int op = in.ConsumeIntegralInRange(0, 8);
-        const std::int32_t v = in.ConsumeBool()
-                                   ? in.PickValueInArray<std::int32_t>({kMin, kMin + 1, -1, 0, 1, 16, 254, 255, 1000, 3000, kMax - 1, kMax})
-                                   : in.ConsumeIntegral<std::int32_t>();
+        const std::int32_t v =
+            in.ConsumeBool() ? in.PickValueInArray<std::int32_t>({kMin, kMin + 1, -1, 0, 1, 16, 254,
+                                                                  255, 1000, 3000, kMax - 1, kMax})
+                             : in.ConsumeIntegral<std::int32_t>();
         const std::int32_t g = Gamma, b = BlackLevel, w = WhiteLevel;
         const Table before = CopyGammaTable();
         bool derived = true;
         switch (op) {
-            case 0: Check(SetGamma(v) == 0); Check(Gamma == v && BlackLevel == b && WhiteLevel == w); break;
+            case 0:
+                Check(SetGamma(v) == 0);
+                Check(Gamma == v && BlackLevel == b && WhiteLevel == w);
+                break;
             case 1:
                 Check(SetBlackLevel(v) == 0);
-                Check(BlackLevel == (v < w ? v : w == kMin ? kMin : w - 1) && WhiteLevel == w && Gamma == g);
+                Check(BlackLevel == (v < w       ? v
+                                     : w == kMin ? kMin
+                                                 : w - 1) &&
+                      WhiteLevel == w && Gamma == g);
                 break;
             case 2:
                 Check(SetWhiteLevel(v) == 0);
-                Check(WhiteLevel == (v > b ? v : b == kMax ? kMax : b + 1) && BlackLevel == b && Gamma == g);
+                Check(WhiteLevel == (v > b       ? v
+                                     : b == kMax ? kMax
+                                                 : b + 1) &&
+                      BlackLevel == b && Gamma == g);
                 break;
-            case 3: Check(SetUseStoredTable(v) == 0); Check(bUseStoredTable == v); break;
-            case 4: Check(RefreshGammaTable() == 0); break;
-            case 5: Gamma = v; derived = false; break;
-            case 6: BlackLevel = v; derived = false; break;
-            case 7: WhiteLevel = v; derived = false; break;
-            default: bUseStoredTable = v; derived = false; break;
+            case 3:
+                Check(SetUseStoredTable(v) == 0);
+                Check(bUseStoredTable == v);
+                break;
+            case 4:
+                Check(RefreshGammaTable() == 0);
+                break;
+            case 5:
+                Gamma = v;
+                derived = false;
+                break;
+            case 6:
+                BlackLevel = v;
+                derived = false;
+                break;
+            case 7:
+                WhiteLevel = v;
+                derived = false;
+                break;
+            default:
+                bUseStoredTable = v;
+                derived = false;
+                break;
         }
-        if (!derived) Check(CopyGammaTable() == before);
-        else if (bUseStoredTable == 0) Check(CopyGammaTable() == ModelCurve(Gamma, BlackLevel, WhiteLevel));
-        else if (op == 3 || op == 4) Check(CopyGammaTable() == Identity());
-        else Check(CopyGammaTable() == before);
+        if (!derived)
+            Check(CopyGammaTable() == before);
+        else if (bUseStoredTable == 0)
+            Check(CopyGammaTable() == ModelCurve(Gamma, BlackLevel, WhiteLevel));
+        else if (op == 3 || op == 4)
+            Check(CopyGammaTable() == Identity());
+        else
+            Check(CopyGammaTable() == before);
     }
     return 0;
 }

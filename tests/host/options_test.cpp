@@ -44,8 +44,9 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
 }
 
 TEST(Options, RunLine) {
-    const Options o = ParseOptions({"run", "GammaFilter.dll", "--size", "720x576", "--set", "Gamma=1.3", "--set",
-                                    "BlackLevel=16", "--frames", "3", "--input", "a.yuv"});
+    const Options o =
+        ParseOptions({"run", "GammaFilter.dll", "--size", "720x576", "--set", "Gamma=1.3", "--set",
+                      "BlackLevel=16", "--frames", "3", "--input", "a.yuv"});
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 576);
     EXPECT_EQ(o.frames, 3);
@@ -61,12 +62,19 @@ TEST(SettingValue, ScaledExactly) {
         int divisor;
         int value;
     } good[] = {
-        {"1300", 1000, 1300}, {"1.3", 1000, 1300}, {"1.", 1000, 1000},   {".5", 1000, 500},
-        {"-0.25", 1000, -250}, {"1.3000", 1000, 1300}, {"16", 1, 16},     {"2147483647", 1, 2147483647},
+        {"1300", 1000, 1300},
+        {"1.3", 1000, 1300},
+        {"1.", 1000, 1000},
+        {".5", 1000, 500},
+        {"-0.25", 1000, -250},
+        {"1.3000", 1000, 1300},
+        {"16", 1, 16},
+        {"2147483647", 1, 2147483647},
         {"-2147483.648", 1000, -2147483647 - 1},
     };
     for (const auto& g : good) EXPECT_EQ(ParseSettingValue(g.text, g.divisor), g.value) << g.text;
-    for (const char* bad : {"", ".", "abc", "1.2.3", "1e3", "1.0005", "0x10", "2147483648", "2147483.648", " 5"}) {
+    for (const char* bad :
+         {"", ".", "abc", "1.2.3", "1e3", "1.0005", "0x10", "2147483648", "2147483.648", " 5"}) {
         EXPECT_THROW(ParseSettingValue(bad, 1000), HostError) << bad;
     }
     EXPECT_EQ(FormatSettingValue(1300, 1000), "1.300");

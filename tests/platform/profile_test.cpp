@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
 #include "platform/windows_api.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -46,9 +46,18 @@ const ProfileCase kCases[] = {
     {"KeyCaseInsensitive", "[Gamma]\nAbC=3\n", "aBc", 3},
     {"SpacesTrimmed", "  [ Gamma ]  \n  5  =  42  \n", "5", 42},
     {"TabsTrimmed", "\t[Gamma]\t\n\t5\t=\t42\t\n", "5", 42},
-    {"ControlZTrimmed", "[Gamma]\n\x1a" "5=42\x1a\n", "5", 42},
-    {"OtherControlBeforeKey", "[Gamma]\n\x01" "5=42\n", "5", 7},
-    {"NulBeforeKey", "[Gamma]\n\0" "5=42\n"s, "5", 7},
+    {"ControlZTrimmed",
+     "[Gamma]\n\x1a"
+     "5=42\x1a\n",
+     "5", 42},
+    {"OtherControlBeforeKey",
+     "[Gamma]\n\x01"
+     "5=42\n",
+     "5", 7},
+    {"NulBeforeKey",
+     "[Gamma]\n\0"
+     "5=42\n"s,
+     "5", 7},
     {"OnlyFirstMatchingSection", "[Gamma]\n4=1\n[Gamma]\n5=42\n", "5", 7},
     {"FirstKeyWins", "[Gamma]\n5=1\n5=2\n", "5", 1},
     {"SectionEndsAtLastBracket", "[Gamma]]\n5=1\n", "5", 7},
@@ -80,11 +89,20 @@ const ProfileCase kCases[] = {
     {"NegativeHex", "[Gamma]\n5=-0x10\n", "5", 0xFFFFFFF0u},
     {"LeadingZeros", "[Gamma]\n5=0042\n", "5", 42},
     {"Wraps", "[Gamma]\n5=4294967301\n", "5", 5},
-    {"ControlBeforeDigits", "[Gamma]\n5=\x01" "5\n", "5", 5},
+    {"ControlBeforeDigits",
+     "[Gamma]\n5=\x01"
+     "5\n",
+     "5", 5},
     {"NulEndsKey", "[Gamma]\n5\0x=3\n"s, "5", 3},
-    {"NulEndsValue", "[Gamma]\n5=4\0" "9\n"s, "5", 4},
+    {"NulEndsValue",
+     "[Gamma]\n5=4\0"
+     "9\n"s,
+     "5", 4},
     {"Utf8Bom", "\xEF\xBB\xBF[Gamma]\n5=42\n", "5", 42},
-    {"Utf8BomInvalidBytes", "\xEF\xBB\xBF[Gamma]\n\xFF\xFE" "5=3\n5=4\n", "5", 4},
+    {"Utf8BomInvalidBytes",
+     "\xEF\xBB\xBF[Gamma]\n\xFF\xFE"
+     "5=3\n5=4\n",
+     "5", 4},
     {"Utf16LeBom", Utf16("[Gamma]\r\n5=42\r\n", false), "5", 42},
     {"Utf16BeBom", Utf16("[Gamma]\r\n5=42\r\n", true), "5", 42},
     {"Utf16WithoutBom", Utf16("[Gamma]\r\n5=42\r\n", false).substr(2), "5", 7},

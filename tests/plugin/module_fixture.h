@@ -14,11 +14,12 @@
 using Table = ::Mapping;
 
 class ModuleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = std::make_unique<LoadedModule>(GF_MODULE_PATH);
         ASSERT_TRUE(module_->loaded()) << module_->error();
-        auto entry = reinterpret_cast<GetFilterPluginInfoEntry>(module_->Find("GetFilterPluginInfo"));
+        auto entry =
+            reinterpret_cast<GetFilterPluginInfoEntry>(module_->Find("GetFilterPluginInfo"));
         ASSERT_NE(entry, nullptr);
         info_ = entry();
         ASSERT_NE(info_, nullptr);

@@ -17,7 +17,8 @@ TEST_F(ModuleTest, ExportReturnsTheSameHeaderEveryCall) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry(), info_);
     // cdecl: a caller passing an argument the export ignores stays balanced.
-    auto withArgument = reinterpret_cast<FilterPluginInfo*(GF_CDECL*)(int)>(module_->Find("GetFilterPluginInfo"));
+    auto withArgument =
+        reinterpret_cast<FilterPluginInfo*(GF_CDECL*)(int)>(module_->Find("GetFilterPluginInfo"));
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(withArgument(i), info_);
 }
 
@@ -29,10 +30,13 @@ TEST_F(ModuleTest, Header) {
     EXPECT_NE(info_->pfnProcessFrame, nullptr);
     EXPECT_NE(info_->pfnRefresh, nullptr);
     EXPECT_EQ(info_->nSettingCount, 5);
-    const struct { std::int32_t got, want; } values[] = {
-        {info_->nHost04, 3}, {info_->nHost08, 400}, {info_->nHost18, 1},  {info_->nHost20, 0},
-        {info_->nHost24, 1}, {info_->nHost2C, 0},   {info_->nHost30, 0},  {info_->nHost3C, 20},
-        {info_->nHost40, 1}, {info_->nHost44, 1},   {info_->nHost48, 0x00020002},
+    const struct {
+        std::int32_t got, want;
+    } values[] = {
+        {info_->nHost04, 3}, {info_->nHost08, 400},        {info_->nHost18, 1},
+        {info_->nHost20, 0}, {info_->nHost24, 1},          {info_->nHost2C, 0},
+        {info_->nHost30, 0}, {info_->nHost3C, 20},         {info_->nHost40, 1},
+        {info_->nHost44, 1}, {info_->nHost48, 0x00020002},
     };
     for (const auto& v : values) EXPECT_EQ(v.got, v.want);
     // The zero word, then the table right behind it.
@@ -40,7 +44,8 @@ TEST_F(ModuleTest, Header) {
     std::int32_t separator;
     std::memcpy(&separator, block + sizeof(FilterPluginInfo), 4);
     EXPECT_EQ(separator, 0);
-    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(info_->pSettingTable), block + offsetof(FilterDescriptor, settings));
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(info_->pSettingTable),
+              block + offsetof(FilterDescriptor, settings));
 }
 
 #if defined(__i386__)
@@ -54,10 +59,28 @@ std::uint32_t Word(const void* record, std::size_t offset) {
 
 TEST_F(ModuleTest, HeaderBytesAtTheirOffsets) {
     const std::uint32_t want[19] = {
-        76, 3, 400, Word(info_, 0x0C), Word(info_, 0x10), 0, 1, Word(info_, 0x1C), 0, 1,
-        Word(info_, 0x28), 0, 0, 5, Word(info_, 0x38), 20, 1, 1, 0x00020002,
+        76,
+        3,
+        400,
+        Word(info_, 0x0C),
+        Word(info_, 0x10),
+        0,
+        1,
+        Word(info_, 0x1C),
+        0,
+        1,
+        Word(info_, 0x28),
+        0,
+        0,
+        5,
+        Word(info_, 0x38),
+        20,
+        1,
+        1,
+        0x00020002,
     };
-    for (std::size_t i = 0; i < 19; ++i) EXPECT_EQ(Word(info_, 4 * i), want[i]) << "offset " << 4 * i;
+    for (std::size_t i = 0; i < 19; ++i)
+        EXPECT_EQ(Word(info_, 4 * i), want[i]) << "offset " << 4 * i;
     EXPECT_STREQ(reinterpret_cast<const char*>(Word(info_, 0x0C)), "Gamma Filter");
     EXPECT_STREQ(reinterpret_cast<const char*>(Word(info_, 0x10)), "&Gamma");
     EXPECT_EQ(Word(info_, 0x38), reinterpret_cast<std::uintptr_t>(info_) + 80);

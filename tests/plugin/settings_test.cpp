@@ -45,38 +45,67 @@ struct Scenario {
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 const Scenario kScenarios[] = {
-    {"RefreshAfterLoad", {Refresh()}, {1300, 0, 0, 0, 255},
+    {"RefreshAfterLoad",
+     {Refresh()},
+     {1300, 0, 0, 0, 255},
      {{0, 0, 0}, {1, 1, 3}, {128, 128, 150}, {254, 254, 254}, {255, 255, 255}}},
     {"BlackUpToWhite", {Call(kBlack, 255)}, {1300, 0, 0, 254, 255}, {{0, 254, 0}, {255, 255, 255}}},
     {"BlackEqualToWhite", {Call(kWhite, 200), Call(kBlack, 200)}, {1300, 0, 0, 199, 200}, {}},
     {"WhiteDownToBlack", {Call(kWhite, 0)}, {1300, 0, 0, 0, 1}, {{0, 0, 0}, {1, 255, 255}}},
     {"OtherLevelNeverMoves", {Call(kWhite, 100), Call(kBlack, 150)}, {1300, 0, 0, 99, 100}, {}},
-    {"RaisedBlack", {Call(kBlack, 16)}, {1300, 0, 0, 16, 255},
+    {"RaisedBlack",
+     {Call(kBlack, 16)},
+     {1300, 0, 0, 16, 255},
      {{0, 16, 0}, {17, 17, 3}, {128, 128, 142}, {255, 255, 255}}},
-    {"GammaUnchangedRebuilds", {Refresh(), Call(kGamma, 1300)}, {1300, 0, 0, 0, 255},
+    {"GammaUnchangedRebuilds",
+     {Refresh(), Call(kGamma, 1300)},
+     {1300, 0, 0, 0, 255},
      {{1, 1, 3}, {128, 128, 150}}},
     {"GammaStoredWhileTableOn",
-     {Ini("[Gamma]\n1=77\n"), Call(kUseStored, 1), Call(kGamma, 2200)}, {2200, 1, 0, 0, 255},
+     {Ini("[Gamma]\n1=77\n"), Call(kUseStored, 1), Call(kGamma, 2200)},
+     {2200, 1, 0, 0, 255},
      {{0, 0, 0}, {1, 1, 77}, {2, 255, kIdentity}}},
     {"GammaTakesEffectWhenTableOff",
      {Ini("[Gamma]\n1=77\n"), Call(kUseStored, 1), Call(kGamma, 2200), Call(kUseStored, 0)},
-     {2200, 0, 0, 0, 255}, {{1, 1, 20}, {128, 128, 186}}},
-    {"LevelClampedWhileTableOn", {Call(kUseStored, 1), Call(kBlack, 255)}, {1300, 1, 0, 254, 255},
+     {2200, 0, 0, 0, 255},
+     {{1, 1, 20}, {128, 128, 186}}},
+    {"LevelClampedWhileTableOn",
+     {Call(kUseStored, 1), Call(kBlack, 255)},
+     {1300, 1, 0, 254, 255},
      {{0, 255, kIdentity}}},
-    {"SwitchValueKept", {Ini("[Gamma]\n1=5\n"), Call(kUseStored, 2), Refresh()}, {1300, 2, 0, 0, 255},
+    {"SwitchValueKept",
+     {Ini("[Gamma]\n1=5\n"), Call(kUseStored, 2), Refresh()},
+     {1300, 2, 0, 0, 255},
      {{1, 1, 5}}},
-    {"RefreshReadsEditedFile", {Ini("[Gamma]\n1=5\n"), Call(kUseStored, 2), Ini("[Gamma]\n1=6\n"), Refresh()},
-     {1300, 2, 0, 0, 255}, {{1, 1, 6}}},
+    {"RefreshReadsEditedFile",
+     {Ini("[Gamma]\n1=5\n"), Call(kUseStored, 2), Ini("[Gamma]\n1=6\n"), Refresh()},
+     {1300, 2, 0, 0, 255},
+     {{1, 1, 6}}},
     {"SwitchOnTwiceReadsTwice",
      {Ini("[Gamma]\n1=5\n"), Call(kUseStored, 1), Ini("[Gamma]\n1=9\n"), Call(kUseStored, 1)},
-     {1300, 1, 0, 0, 255}, {{1, 1, 9}}},
-    {"DirectWriteTakesEffectUnclamped", {Write(kBlack, 300), Refresh()}, {1300, 0, 0, 300, 255},
+     {1300, 1, 0, 0, 255},
+     {{1, 1, 9}}},
+    {"DirectWriteTakesEffectUnclamped",
+     {Write(kBlack, 300), Refresh()},
+     {1300, 0, 0, 300, 255},
      {{0, 255, 255}}},
-    {"DirectWriteWaitsForRefresh", {Refresh(), Write(kGamma, 1000)}, {1000, 0, 0, 0, 255}, {{1, 1, 3}}},
-    {"EnabledWrittenByHost", {Refresh(), Write(kEnabled, 1), Refresh()}, {1300, 0, 1, 0, 255}, {{1, 1, 3}}},
+    {"DirectWriteWaitsForRefresh",
+     {Refresh(), Write(kGamma, 1000)},
+     {1000, 0, 0, 0, 255},
+     {{1, 1, 3}}},
+    {"EnabledWrittenByHost",
+     {Refresh(), Write(kEnabled, 1), Refresh()},
+     {1300, 0, 1, 0, 255},
+     {{1, 1, 3}}},
     // The other level at the end of the int32 range: the clamp saturates.
-    {"BlackAgainstLowestWhite", {Write(kWhite, kMin), Call(kBlack, 5)}, {1300, 0, 0, kMin, kMin}, {}},
-    {"WhiteAgainstHighestBlack", {Write(kBlack, kMax), Call(kWhite, 5)}, {1300, 0, 0, kMax, kMax}, {}},
+    {"BlackAgainstLowestWhite",
+     {Write(kWhite, kMin), Call(kBlack, 5)},
+     {1300, 0, 0, kMin, kMin},
+     {}},
+    {"WhiteAgainstHighestBlack",
+     {Write(kBlack, kMax), Call(kWhite, 5)},
+     {1300, 0, 0, kMax, kMax},
+     {}},
 };
 
 class HandlerScenario : public ModuleTest, public ::testing::WithParamInterface<Scenario> {};
@@ -102,14 +131,18 @@ TEST_P(HandlerScenario, StoragesAndMapping) {
                 EXPECT_EQ(info_->pfnRefresh(), 0);
                 break;
             case Step::Ini:
-                std::filesystem::last_write_time(dir.Write("gamma.ini", step.text), stamp += std::chrono::minutes(1));
+                std::filesystem::last_write_time(dir.Write("gamma.ini", step.text),
+                                                 stamp += std::chrono::minutes(1));
                 break;
         }
     }
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(*info_->pSettingTable[r].pCurrentValue, s.values[r]) << info_->pSettingTable[r].pszKey;
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(*info_->pSettingTable[r].pCurrentValue, s.values[r])
+            << info_->pSettingTable[r].pszKey;
     const Table t = CurrentMapping();
     for (const Span& span : s.mapping) {
-        for (int i = span.from; i <= span.to; ++i) EXPECT_EQ(t[i], span.value == kIdentity ? i : span.value) << "entry " << i;
+        for (int i = span.from; i <= span.to; ++i)
+            EXPECT_EQ(t[i], span.value == kIdentity ? i : span.value) << "entry " << i;
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         const auto base = std::filesystem::temp_directory_path();
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -34,19 +34,20 @@ public:
         return file;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+  public:
+    explicit CurrentDirectory(const std::filesystem::path& dir)
+        : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
     ~CurrentDirectory() { std::filesystem::current_path(saved_); }
     CurrentDirectory(const CurrentDirectory&) = delete;
     CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 
-private:
+  private:
     std::filesystem::path saved_;
 };

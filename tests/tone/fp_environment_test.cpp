@@ -39,7 +39,8 @@ struct Settings {
 // Initial settings; the linear identity that rounding breaks; Gamma 0
 // (infinite exponent); equal levels (0/0 and x/0); reversed levels.
 const Settings kSettings[] = {
-    {1300, 0, 255}, {1000, 0, 255}, {0, 0, 255}, {1300, 100, 100}, {1000, 200, 100}, {2200, 16, 235},
+    {1300, 0, 255},   {1000, 0, 255},   {0, 0, 255},
+    {1300, 100, 100}, {1000, 200, 100}, {2200, 16, 235},
 };
 
 using Table = TableCopy;
@@ -71,7 +72,8 @@ TEST_P(CurveUnderHostState, SameTablesNoTrapStateRestored) {
         const FpState after = ReadFpState();
         LoadFpState(kDefaultFpState);
 
-        EXPECT_EQ(CopyGammaTable(), want) << "Gamma " << s.gamma << " levels " << s.black << " " << s.white;
+        EXPECT_EQ(CopyGammaTable(), want)
+            << "Gamma " << s.gamma << " levels " << s.black << " " << s.white;
         EXPECT_EQ(after.x87Control, before.x87Control);
         EXPECT_EQ(after.x87Status, before.x87Status);
         EXPECT_EQ(after.mxcsr, before.mxcsr);

@@ -19,7 +19,8 @@ struct Geometry {
 // Fills the buffer with a pattern no table entry reproduces by chance and
 // sets a table that changes every value.
 void Prepare(std::vector<std::uint8_t>& buffer) {
-    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<std::uint8_t>(i * 7 + 3);
     for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i ^ 0x5A);
 }
 
@@ -60,20 +61,15 @@ TEST_P(FrameFilterGeometry, MapsExactlyTheLumaOfWholeGroups) {
     }
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         const std::uint8_t want = luma[i] ? GammaTable[before[i]] : before[i];
-        ASSERT_EQ(buffer[i], want) << "byte " << static_cast<std::int64_t>(i - first) << " from the first row";
+        ASSERT_EQ(buffer[i], want)
+            << "byte " << static_cast<std::int64_t>(i - first) << " from the first row";
     }
 }
 
 const Geometry kGeometries[] = {
-    {"OneGroup", 4, 1, 4},
-    {"TrailingBytes", 10, 3, 10},
-    {"RowBytesZero", 0, 3, 8},
-    {"RowBytesOne", 1, 3, 8},
-    {"RowBytesThree", 3, 3, 8},
-    {"RowsZero", 16, 0, 16},
-    {"RowsNegative", 16, -3, 16},
-    {"PitchBeyondRow", 10, 4, 24},
-    {"NegativePitch", 12, 4, -20},
+    {"OneGroup", 4, 1, 4},        {"TrailingBytes", 10, 3, 10},  {"RowBytesZero", 0, 3, 8},
+    {"RowBytesOne", 1, 3, 8},     {"RowBytesThree", 3, 3, 8},    {"RowsZero", 16, 0, 16},
+    {"RowsNegative", 16, -3, 16}, {"PitchBeyondRow", 10, 4, 24}, {"NegativePitch", 12, 4, -20},
     {"Wide", 1440, 2, 1440},
 };
 
@@ -105,10 +101,14 @@ TEST(FrameFilter, SampleValuesAndTables) {
          },
          {16, 128, 235, 128, 16, 16, 235, 235},
          {0, 128, 255, 128, 0, 16, 255, 235}},
-        {"Identity", [] { for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i); },
+        {"Identity",
+         [] {
+             for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i);
+         },
          {0, 1, 2, 3, 250, 251, 254, 255},
          {0, 1, 2, 3, 250, 251, 254, 255}},
-        {"AllZero", [] { std::memset(GammaTable, 0, sizeof GammaTable); },
+        {"AllZero",
+         [] { std::memset(GammaTable, 0, sizeof GammaTable); },
          {9, 200, 255, 17, 1, 0, 128, 255},
          {0, 200, 0, 17, 0, 0, 0, 255}},
     };

@@ -48,17 +48,36 @@ TEST_P(GammaCurveTest, Entries) {
 }
 
 const CurveCase kCurveCases[] = {
-    {"Initial", 1300, 0, 255,
-     {{0, 0, 0}, {1, 1, 3}, {2, 2, 6}, {16, 16, 30}, {64, 64, 88}, {128, 128, 150},
-      {192, 192, 204}, {254, 254, 254}, {255, 255, 255}}},
+    {"Initial",
+     1300,
+     0,
+     255,
+     {{0, 0, 0},
+      {1, 1, 3},
+      {2, 2, 6},
+      {16, 16, 30},
+      {64, 64, 88},
+      {128, 128, 150},
+      {192, 192, 204},
+      {254, 254, 254},
+      {255, 255, 255}}},
     // The product t * 255 must be rounded to double before truncation; held
     // in an 80-bit x87 register, 143 of these entries come out one lower.
     {"LinearIsIdentity", 1000, 0, 255, {{0, 255, kIdentity}}},
-    {"LinearVideoRange", 1000, 16, 235,
+    {"LinearVideoRange",
+     1000,
+     16,
+     235,
      {{0, 16, 0}, {17, 17, 1}, {89, 89, 85}, {162, 162, 170}, {234, 234, 253}, {235, 255, 255}}},
-    {"VideoRange", 1300, 16, 235,
+    {"VideoRange",
+     1300,
+     16,
+     235,
      {{16, 16, 0}, {17, 17, 4}, {64, 64, 79}, {128, 128, 152}, {234, 234, 254}, {235, 235, 255}}},
-    {"RaisedBlack", 1300, 16, 255,
+    {"RaisedBlack",
+     1300,
+     16,
+     255,
      {{0, 16, 0}, {17, 17, 3}, {128, 128, 142}, {254, 254, 254}, {255, 255, 255}}},
     {"GammaTop", 3000, 0, 255, {{1, 1, 40}, {128, 128, 202}, {254, 254, 254}}},
     {"GammaTen", 10, 0, 255, {{128, 128, 0}, {250, 250, 35}, {254, 254, 172}}},
@@ -70,7 +89,10 @@ const CurveCase kCurveCases[] = {
     {"OneApartLowGammaTop", 3000, 0, 1, {{0, 0, 0}, {1, 255, 255}}},
     // Entry 100 is 0 / 0: a NaN, which maps to 0.
     {"EqualLevels", 1300, 100, 100, {{0, 100, 0}, {101, 255, 255}}},
-    {"ReversedLevels", 1000, 200, 100,
+    {"ReversedLevels",
+     1000,
+     200,
+     100,
      {{0, 100, 255}, {101, 101, 252}, {150, 150, 127}, {199, 199, 2}, {200, 255, 0}}},
     // A negative Gamma gives pow above 1 and products above 255, up to an
     // infinity: those entries saturate.
@@ -99,7 +121,8 @@ TEST(GammaCurve, OverwritesEveryEntryAndRepeats) {
 // Every int32 combination a host can write directly: no undefined behaviour
 // (the sanitizer build checks), and the ends follow the levels.
 TEST(GammaCurve, ExtremeSettings) {
-    const std::int32_t values[] = {kMin, kMin + 1, -1000, -1, 0, 1, 100, 255, 256, 3000, kMax - 1, kMax};
+    const std::int32_t values[] = {kMin, kMin + 1, -1000, -1,   0,        1,
+                                   100,  255,      256,   3000, kMax - 1, kMax};
     for (std::int32_t g : values) {
         for (std::int32_t b : values) {
             for (std::int32_t w : values) {

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows_api.h"
 #include "tests/support/gamma_table_copy.h"
 #include "tests/support/scratch_dir.h"
-#include "platform/windows_api.h"
 #include "tone/gamma_table.h"
 
 namespace {
@@ -59,7 +59,8 @@ std::string Repeat(const std::string& s, std::size_t times) {
 
 std::vector<LoadCase> Cases() {
     std::string inverted = "[Gamma]\n";
-    for (int i = 0; i < 256; ++i) inverted += std::to_string(i) + "=" + std::to_string(255 - i) + "\n";
+    for (int i = 0; i < 256; ++i)
+        inverted += std::to_string(i) + "=" + std::to_string(255 - i) + "\n";
     Table invertedTable;
     for (int i = 0; i < 256; ++i) invertedTable[i] = static_cast<std::uint8_t>(255 - i);
 
@@ -70,15 +71,19 @@ std::vector<LoadCase> Cases() {
         {"LowEightBits", "[Gamma]\n10=255\n11=256\n12=300\n13=-1\n14=0x1FF\n",
          Identity({{10, 255}, {11, 0}, {12, 44}, {13, 255}, {14, 255}})},
         {"OtherSectionsAndKeysUnread",
-         "[GammaFilter]\n5=1\n[Gamma]\n256=9\n-1=9\n+6=9\n[Other]\n6=2\n[Gamma]\n7=3\n", Identity()},
+         "[GammaFilter]\n5=1\n[Gamma]\n256=9\n-1=9\n+6=9\n[Other]\n6=2\n[Gamma]\n7=3\n",
+         Identity()},
         {"LeadingZeroIsAnotherKey", "[Gamma]\n07=99\n", Identity()},
         // Hostile files: each gives a defined table.
-        {"TenMegabytes", "[Other]\n" + Repeat("key=value line of filler text\n", 350000) + "[Gamma]\n1=99\n",
+        {"TenMegabytes",
+         "[Other]\n" + Repeat("key=value line of filler text\n", 350000) + "[Gamma]\n1=99\n",
          Identity({{1, 99}})},
-        {"MegabyteLine", "[Gamma]\n2=" + std::string(1 << 20, '7') + "\n3=5\n", Identity({{2, 113}, {3, 5}})},
+        {"MegabyteLine", "[Gamma]\n2=" + std::string(1 << 20, '7') + "\n3=5\n",
+         Identity({{2, 113}, {3, 5}})},
         {"HundredDigits", "[Gamma]\n11=" + std::string(100, '1') + "\n", Identity({{11, 199}})},
         {"NulBytes", "\0[Gamma]\n[Gamma]\n4=\0\0\n5=6\0\0\n\0\0\0"s, Identity({{5, 6}})},
-        {"InvalidUtf8", "\xEF\xBB\xBF[Gamma]\n6=\xC3\x28\n7=\xF0\x28\x8C\x28 9\n8=9\xE2\x82\n\xC0\xB1=1\n",
+        {"InvalidUtf8",
+         "\xEF\xBB\xBF[Gamma]\n6=\xC3\x28\n7=\xF0\x28\x8C\x28 9\n8=9\xE2\x82\n\xC0\xB1=1\n",
          Identity({{6, 0}, {7, 0}, {8, 9}})},
         {"CarriageReturnsOnly", "[Gamma]\r9=1\r\r\r10=2", Identity({{9, 1}, {10, 2}})},
     };
