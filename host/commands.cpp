@@ -14,11 +14,11 @@ namespace {
 
 const char* KindName(std::int32_t kind) {
     switch (kind) {
-        case 1:
+        case kKindFilterOnOff:
             return "filter on/off";
-        case 2:
+        case kKindSwitch:
             return "switch";
-        case 4:
+        case kKindRange:
             return "range";
         default:
             return "unknown";

@@ -1,12 +1,49 @@
 // The plug-in's whole interface to its host: the descriptor records that
-// GetFilterPluginInfo hands out and the entry points they point to. Hosts
-// include this header to read the records; the module defines them.
+// GetFilterPluginInfo hands out, the entry points they point to and the
+// frame record the host passes in. A host compiles against this header
+// alone, so it includes nothing but the standard library.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "tone/gamma_table.h"
+// Every entry point is cdecl, the platform's C convention, so the caller
+// pops the arguments and a host passing one the function ignores stays
+// balanced. On x86-64 there is only one convention.
+#if defined(_WIN32) && !defined(_WIN64)
+#define GF_CDECL __cdecl
+#else
+#define GF_CDECL
+#endif
+
+// The host's image record; the filter reads only its first field.
+struct FrameImage {
+    std::uint8_t* pPixels;  // first byte of the first row
+};
+
+// The host's per-frame record. Only the four named fields are read; the
+// rest belongs to the host and keeps its place.
+struct FrameInfo {
+    std::uint32_t nHost00;
+    FrameImage* pImage;  // 0x04: null means nothing to do
+    std::uint32_t nHost08[9];
+    std::uint32_t nRowBytes;  // 0x2C: processed in whole four-byte groups
+    std::uint32_t nHost30[2];
+    std::int32_t nRows;  // 0x38: 0 or negative means no row
+    std::uint32_t nHost3C[11];
+    std::int32_t nPitch;  // 0x68: from one row's start to the next
+};
+
+// What the frame entry returns for every frame, filtered or not.
+constexpr std::int32_t kFrameResult = 1000;
+
+// The type codes in FilterSetting::nKind. What they mean is the host's
+// business; these are the three this plug-in's rows carry.
+enum SettingKind : std::int32_t {
+    kKindFilterOnOff = 1,  // the filter's own on/off switch
+    kKindSwitch = 2,       // a yes/no setting
+    kKindRange = 4,        // a value between nMinimum and nMaximum
+};
 
 using FrameEntry = std::int32_t(GF_CDECL*)(const FrameInfo* frame);
 using RefreshEntry = std::int32_t(GF_CDECL*)();
@@ -16,7 +53,7 @@ using ChangeHandler = std::int32_t(GF_CDECL*)(std::int32_t value);
 // belong to the host; the plug-in only stores the values they are given.
 struct FilterSetting {
     const char* pszLabel;            // 0x00
-    std::int32_t nKind;              // 0x04: 4 ranged, 2 stored-table switch, 1 on/off
+    std::int32_t nKind;              // 0x04: a SettingKind
     std::int32_t nHost08;            // 0x08
     std::int32_t* pCurrentValue;     // 0x0C: the setting's storage
     std::int32_t nInitialValue;      // 0x10
@@ -65,6 +102,13 @@ struct FilterDescriptor {
 };
 
 #if defined(__i386__) || defined(_M_IX86)
+static_assert(sizeof(FrameImage) == 4);
+static_assert(offsetof(FrameInfo, pImage) == 0x04);
+static_assert(offsetof(FrameInfo, nRowBytes) == 0x2C);
+static_assert(offsetof(FrameInfo, nRows) == 0x38);
+static_assert(offsetof(FrameInfo, nPitch) == 0x68);
+static_assert(sizeof(FrameInfo) == 0x6C);
+
 static_assert(sizeof(FilterSetting) == 52);
 static_assert(offsetof(FilterSetting, pszLabel) == 0x00);
 static_assert(offsetof(FilterSetting, nKind) == 0x04);

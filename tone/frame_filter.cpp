@@ -3,7 +3,7 @@
 #include "tone/gamma_table.h"
 
 std::int32_t GF_CDECL ProcessFrame(const FrameInfo* frame) {
-    if (frame->pImage == nullptr) return 1000;
+    if (frame->pImage == nullptr) return kFrameResult;
 
     const std::uint32_t groups = frame->nRowBytes / 4;
     const std::int32_t rows = frame->nRows;
@@ -20,5 +20,5 @@ std::int32_t GF_CDECL ProcessFrame(const FrameInfo* frame) {
             p[2] = GammaTable[p[2]];
         }
     }
-    return 1000;
+    return kFrameResult;
 }

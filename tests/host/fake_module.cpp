@@ -6,13 +6,13 @@
 namespace {
 std::int32_t value = 0;
 std::int32_t GF_CDECL Refresh() { return 0; }
-std::int32_t GF_CDECL Frame(const FrameInfo*) { return 1000; }
+std::int32_t GF_CDECL Frame(const FrameInfo*) { return kFrameResult; }
 FilterSetting rows[kSettingCount] = {
-    {"A", 4, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "A", nullptr},
-    {"B", 4, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "B", nullptr},
-    {"C", 4, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "C", nullptr},
-    {"D", 4, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "D", nullptr},
-    {"E", 4, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "E", nullptr},
+    {"A", kKindRange, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "A", nullptr},
+    {"B", kKindRange, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "B", nullptr},
+    {"C", kKindRange, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "C", nullptr},
+    {"D", kKindRange, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "D", nullptr},
+    {"E", kKindRange, 0, &value, 0, 0, 1, 1, 1, 0, "Fake", "E", nullptr},
 };
 FilterPluginInfo info = {
     FAKE_HEADER_BYTES,  3,    400, "Fake", "&Fake", 0,         1, Frame, 0, 1, Refresh, 0, 0,
