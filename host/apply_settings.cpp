@@ -39,7 +39,7 @@ void ApplySettings(PluginHost& host, const Options& options) {
         }
     }
     for (const SettingAssignment& s : options.sets) {
-        const int r = host.FindRow(s.key);
+        const int r = host.RowOrThrow(s.key);
         host.Apply(r, ParseSettingValue(s.value, host.row(r).nDivisor));
     }
 }

@@ -48,14 +48,14 @@ void RunInfo(PluginHost& host, const Options&) {
 }
 
 void RunTable(PluginHost& host, const Options&) {
-    const Mapping m = host.ReadMapping();
+    const Mapping m = ReadMapping(host.info());
     std::string out;
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + " " + std::to_string(m[i]) + "\n";
     WriteText("", out);
 }
 
 void RunIni(PluginHost& host, const Options& options) {
-    const Mapping m = host.ReadMapping();
+    const Mapping m = ReadMapping(host.info());
     std::string out = "[Gamma]\r\n";
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + "=" + std::to_string(m[i]) + "\r\n";
     WriteText(options.output, out);

@@ -5,39 +5,26 @@
 #include <string>
 #include <vector>
 
-#include "host/apply_settings.h"
-#include "host/commands.h"
+#include "host/command_table.h"
 #include "host/host_error.h"
 #include "host/options.h"
-#include "host/output_file.h"
-#include "host/plugin_host.h"
 
 namespace {
 
-int Run(const std::vector<std::string>& args) {
-    const Options options = ParseOptions(args);
-    UseBinaryStdio();
-    PluginHost host(options.module);
-    // run switches the filter on unless the settings say otherwise.
-    if (options.command == "run") host.SetEnabled(true);
-    ApplySettings(host, options);
-    // Before the first frame the table must be derived: until then it is
-    // all zero.
-    host.Refresh();
+int Fail(const HostError& e) {
+    std::fprintf(stderr, "gammahost: %s\n", e.what());
+    return e.code();
+}
 
-    if (options.command == "info")
-        RunInfo(host, options);
-    else if (options.command == "table")
-        RunTable(host, options);
-    else if (options.command == "ini")
-        RunIni(host, options);
-    else if (options.command == "plot")
-        RunPlot(host, options);
-    else if (options.command == "run")
-        RunFrames(host, options);
-    else if (options.command == "bench")
-        RunBench(host, options);
-    return 0;
+// A command line it cannot read: the message and how to write it.
+int FailUsage(const HostError& e, const std::vector<std::string>& args) {
+    const CommandSpec* c = args.empty() ? nullptr : FindCommand(args[0]);
+    Fail(e);
+    if (c != nullptr)
+        std::fprintf(stderr, "usage: %s\n", UsageLine(*c).c_str());
+    else
+        std::fputs("gammahost help lists the commands\n", stderr);
+    return e.code();
 }
 
 }  // namespace
@@ -45,15 +32,28 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(OverallHelp().c_str(), stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::fputs("gammahost " GF_VERSION "\n", stdout);
+        return 0;
+    }
+    Options options;
+    try {
+        options = ParseOptions(args);
+    } catch (const HostError& e) {
+        return FailUsage(e, args);
+    }
+    if (options.help) {
+        std::fputs(CommandHelp(*options.command).c_str(), stdout);
         return 0;
     }
     try {
-        return Run(args);
+        RunCommand(options);
+        return 0;
     } catch (const HostError& e) {
-        std::fprintf(stderr, "gammahost: %s\n", e.what());
-        if (e.code() == kExitUsage && args.empty()) std::fputs(kUsage, stderr);
-        return e.code();
+        return Fail(e);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gammahost: %s\n", e.what());
         return kExitData;

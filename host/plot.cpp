@@ -45,7 +45,7 @@ std::string Text(double x, double y, const std::string& text, const std::string&
 }  // namespace
 
 void RunPlot(PluginHost& host, const Options& options) {
-    const Mapping m = host.ReadMapping();
+    const Mapping m = ReadMapping(host.info());
     std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"580\" height=\"600\" viewBox=\"0 0 580 "
         "600\" "
@@ -79,7 +79,7 @@ void RunPlot(PluginHost& host, const Options& options) {
         const char* anchor;
     } levels[] = {{"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
     for (const auto& level : levels) {
-        const int r = host.RowIndex(level.key);
+        const int r = host.FindRow(level.key);
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);
         if (v < 0 || v > 255) continue;

@@ -2,6 +2,19 @@
 
 #include "host/host_error.h"
 
+namespace {
+
+bool SameKey(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+}  // namespace
+
 PluginHost::PluginHost(const std::string& modulePath)
     : module_(std::make_unique<LoadedModule>(modulePath)) {
     if (!module_->loaded())
@@ -30,15 +43,15 @@ PluginHost::PluginHost(const std::string& modulePath)
     }
 }
 
-int PluginHost::RowIndex(const std::string& key) const {
+int PluginHost::FindRow(const std::string& key) const {
     for (int r = 0; r < kSettingCount; ++r) {
-        if (key == row(r).pszKey) return r;
+        if (SameKey(key, row(r).pszKey)) return r;
     }
     return -1;
 }
 
-int PluginHost::FindRow(const std::string& key) const {
-    const int r = RowIndex(key);
+int PluginHost::RowOrThrow(const std::string& key) const {
+    const int r = FindRow(key);
     if (r >= 0) return r;
     std::string known;
     for (int i = 0; i < kSettingCount; ++i) known += (i ? ", " : "") + std::string(row(i).pszKey);
@@ -68,11 +81,7 @@ void PluginHost::Refresh() { info_->pfnRefresh(); }
 void PluginHost::ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows,
                               std::int32_t pitch) {
     FrameImage image{pixels};
-    FrameInfo frame{};
-    frame.pImage = &image;
-    frame.nRowBytes = rowBytes;
-    frame.nRows = rows;
-    frame.nPitch = pitch;
+    const FrameInfo frame = MakeFrameInfo(&image, rowBytes, rows, pitch);
     info_->pfnProcessFrame(&frame);
 }
 
@@ -83,13 +92,19 @@ Mapping ReadMapping(const FilterPluginInfo& info) {
         ramp[2 * i + 1] = 0x80;
     }
     FrameImage image{ramp};
-    FrameInfo frame{};
-    frame.pImage = &image;
-    frame.nRowBytes = sizeof ramp;
-    frame.nRows = 1;
-    frame.nPitch = sizeof ramp;
+    const FrameInfo frame = MakeFrameInfo(&image, sizeof ramp, 1, sizeof ramp);
     info.pfnProcessFrame(&frame);
     Mapping m;
     for (int i = 0; i < 256; ++i) m[i] = ramp[2 * i];
     return m;
+}
+
+FrameInfo MakeFrameInfo(FrameImage* image, std::uint32_t rowBytes, std::int32_t rows,
+                        std::int32_t pitch) {
+    FrameInfo frame{};
+    frame.pImage = image;
+    frame.nRowBytes = rowBytes;
+    frame.nRows = rows;
+    frame.nPitch = pitch;
+    return frame;
 }

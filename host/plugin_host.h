@@ -15,6 +15,11 @@
 
 using Mapping = std::array<std::uint8_t, 256>;
 
+// The frame record a host hands to the frame entry, for one image of
+// `rows` rows `pitch` bytes apart.
+FrameInfo MakeFrameInfo(FrameImage* image, std::uint32_t rowBytes, std::int32_t rows,
+                        std::int32_t pitch);
+
 // A module's current mapping, read the only way a host can: by filtering a
 // frame that holds every value.
 Mapping ReadMapping(const FilterPluginInfo& info);
@@ -28,10 +33,11 @@ class PluginHost {
     const FilterPluginInfo& info() const { return *info_; }
     const FilterSetting& row(int index) const { return info_->pSettingTable[index]; }
 
-    // The row with this key; throws HostError listing the known keys.
+    // The row with this key, or -1. Keys match without regard to case, as
+    // a host's settings file matches them.
     int FindRow(const std::string& key) const;
-    // The row with this key, or -1.
-    int RowIndex(const std::string& key) const;
+    // The row with this key; throws HostError listing the known keys.
+    int RowOrThrow(const std::string& key) const;
 
     // Through the row's change handler, or into its storage where it has none.
     void Apply(int row, std::int32_t value);
@@ -45,8 +51,6 @@ class PluginHost {
     // Filters one frame of packed 4:2:2 in place.
     void ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std::int32_t rows,
                       std::int32_t pitch);
-
-    Mapping ReadMapping() const { return ::ReadMapping(*info_); }
 
   private:
     std::unique_ptr<LoadedModule> module_;

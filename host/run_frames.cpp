@@ -57,7 +57,7 @@ void RunFrames(PluginHost& host, const Options& o) {
     const std::size_t size = std::size_t{rowBytes} * static_cast<std::size_t>(o.height);
     std::vector<std::uint8_t> frame(size);
 
-    const bool progress = GF_ISATTY(stderr);
+    const bool progress = !o.quiet && GF_ISATTY(stderr);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastReport = start;

@@ -13,6 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "host/apply_settings.h"
+#include "host/command_table.h"
 #include "host/host_error.h"
 #include "host/options.h"
 #include "host/plugin_host.h"
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const HostError& e) {
         Check(e.code() == kExitUsage && e.what()[0] != '\0');
     }
-    if (parsed) {
-        Check(!options.module.empty());
+    if (parsed && !options.help) {
+        const bool needsModule = options.command->withModule != nullptr;
+        Check(!needsModule || !options.module.empty());
         Check(options.width % 2 == 0 && options.width >= 0 && options.height >= 0);
     }
 

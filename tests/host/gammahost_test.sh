@@ -1,58 +1,24 @@
 #!/usr/bin/env bash
-# End-to-end tests of gammahost against a built module.
+# End-to-end cases of gammahost against a built module, one row each.
 #   gammahost_test.sh GAMMAHOST MODULE NO_EXPORT_MODULE BAD_HEADER_MODULE BAD_COUNT_MODULE [RUNNER...]
 # RUNNER (for example the Wine wrapper) is put before every gammahost call.
 set -u
-host=$1 module=$2 noexport=$3 badheader=$4 badcount=$5
+. "$(dirname "$0")/e2e_lib.sh"
+host=$1 M=$2 noexport=$3 badheader=$4 badcount=$5
 shift 5
-runner=("$@")
+e2e_setup "$host" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-passed=0 failed=0
-pass() { passed=$((passed + 1)); }
-fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
-gh() { "${runner[@]}" "$host" "$@"; }
-line() { sed -n "$(($2 + 1))p" "$1"; }  # line of the table for input $2
-
-# --- table, decimal scaling, --set order -----------------------------------
-gh table "$module" --set BlackLevel=16 > black16.txt
-[ "$(wc -l < black16.txt)" -eq 256 ] && [ "$(line black16.txt 128)" = "128 142" ] &&
-  [ "$(line black16.txt 17)" = "17 3" ] && pass || fail "table with BlackLevel=16"
-
-gh table "$module" --set Gamma=2.2 > decimal.txt
-gh table "$module" --set Gamma=2200 > integer.txt
-cmp -s decimal.txt integer.txt && [ "$(line decimal.txt 128)" = "128 186" ] && pass || fail "Gamma=2.2 is 2200"
-
-gh table "$module" --set Gamma=.5 > half.txt
-gh table "$module" --set Gamma=500 > fivehundred.txt
-cmp -s half.txt fivehundred.txt && pass || fail "Gamma=.5 is 500"
-
-gh info "$module" --set WhiteLevel=100 --set BlackLevel=150 > order1.txt
-gh info "$module" --set BlackLevel=150 --set WhiteLevel=100 > order2.txt
-grep -A1 'Black Level' order1.txt | grep -q 'current 99,' && grep -A1 'White Level' order1.txt | grep -q 'current 100,' &&
-  grep -A1 'Black Level' order2.txt | grep -q 'current 150,' && grep -A1 'White Level' order2.txt | grep -q 'current 151,' &&
-  pass || fail "--set applied in the order given"
-
-gh info "$module" > info.txt
-grep -q 'current 1.300, initial 1.300, range 0.000 to 3.000' info.txt && grep -q '^filter:  Gamma Filter' info.txt &&
-  pass || fail "info shows Gamma as 1.300"
-
-# --- a host's settings file, then --set ----------------------------------
-printf '[GammaFilter]\r\nGamma=2200\r\nBlackLevel=16\r\n[Other]\r\nWhiteLevel=3\r\n' > host.ini
-gh table "$module" --settings host.ini > fromfile.txt
-gh table "$module" --set Gamma=2200 --set BlackLevel=16 > fromset.txt
-cmp -s fromfile.txt fromset.txt && pass || fail "--settings reads each row's section and key"
-gh table "$module" --settings host.ini --set Gamma=1.3 > override.txt
-gh table "$module" --set BlackLevel=16 > expected.txt
-cmp -s override.txt expected.txt && pass || fail "--set after --settings"
-
-# --- run: luma mapped, chroma and byte count unchanged ----------------------
+# --- fixtures -----------------------------------------------------------------
 head -c $((8 * 2 * 3 * 3)) /dev/urandom > in.raw  # three 8x3 frames
-gh run "$module" --size 8x3 --set Gamma=2.2 --set BlackLevel=16 --input in.raw --output out.raw
-gh table "$module" --set Gamma=2.2 --set BlackLevel=16 > map.txt
+head -c $((32 * 2 + 16)) in.raw > short.raw      # two 8x2 frames' worth and 16 bytes
+printf '[GammaFilter]\r\nGamma=2200\r\nBlackLevel=16\r\n[Other]\r\nWhiteLevel=3\r\n' > host.ini
+mkdir -p stored
+
+# The info line under a setting's label holds "current VALUE,".
+current() { grep -A1 -F "$1" stdout.txt | grep -qF "current $2,"; }
+
+# Every luma byte of $2 is $1's mapped through the table $3, every chroma
+# byte is unchanged, and the sizes agree.
 verify_mapped() {
   od -An -v -tu1 -w1 "$1" > bytes-in.txt
   od -An -v -tu1 -w1 "$2" > bytes-out.txt
@@ -62,60 +28,105 @@ verify_mapped() {
     { i = NR - 1; want = (i % 4 == 0 || i % 4 == 2) ? m[$1 + 0] : $1 + 0; if ($2 + 0 != want) bad++ }
     END { exit bad > 0 }'
 }
-verify_mapped in.raw out.raw map.txt && pass || fail "run maps luma through the table and keeps chroma"
 
-gh run "$module" --size 8x3 --set Gamma=2.2 < in.raw > piped.raw
-gh run "$module" --size 8x3 --set Gamma=2.2 --input in.raw --output file.raw
-cmp -s piped.raw file.raw && pass || fail "run through standard input and output"
+# --- the mapping and its settings ---------------------------------------------
+row "BlackLevel=16 moves the table" 0 '' \
+  'gh table "$M" --set BlackLevel=16' \
+  'out_lines 256 && out_line "128 142" && out_line "17 3"'
+row "Gamma=2.2 is the stored 2200" 0 '' \
+  'gh table "$M" --set Gamma=2.2' \
+  'out_line "128 186" && out_same table "$M" --set Gamma=2200'
+row "Gamma=.5 is the stored 500" 0 '' \
+  'gh table "$M" --set Gamma=.5' \
+  'out_same table "$M" --set Gamma=500'
+row "--set in order: white, then black above it" 0 '' \
+  'gh info "$M" --set WhiteLevel=100 --set BlackLevel=150' \
+  'current "Black Level" 99 && current "White Level" 100'
+row "--set in order: black, then white below it" 0 '' \
+  'gh info "$M" --set BlackLevel=150 --set WhiteLevel=100' \
+  'current "Black Level" 150 && current "White Level" 151'
+row "info shows Gamma in its unit" 0 '' \
+  'gh info "$M"' \
+  'out_has "current 1.300, initial 1.300, range 0.000 to 3.000" && out_has "filter:  Gamma Filter"'
+row "--settings reads each row's section and key" 0 '' \
+  'gh table "$M" --settings host.ini' \
+  'out_same table "$M" --set Gamma=2200 --set BlackLevel=16'
+row "--set after --settings" 0 '' \
+  'gh table "$M" --settings host.ini --set Gamma=1.3' \
+  'out_same table "$M" --set BlackLevel=16'
 
-gh run "$module" --size 8x3 --set Gamma=2.2 --set UseGammaFilter=0 --input in.raw --output off.raw
-cmp -s in.raw off.raw && pass || fail "frames pass untouched while the filter is off"
+# --- run ----------------------------------------------------------------------
+row "run maps luma through the table and keeps chroma" 0 '' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 --set BlackLevel=16 --input in.raw --output out.raw' \
+  'gh table "$M" --set Gamma=2.2 --set BlackLevel=16 > map.txt && verify_mapped in.raw out.raw map.txt'
+row "run from standard input to standard output" 0 '' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 < in.raw' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 --input in.raw --output file.raw && same stdout.txt file.raw'
+row "frames pass untouched while the filter is off" 0 '' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 --set UseGammaFilter=0 --input in.raw --output off.raw' \
+  'same in.raw off.raw'
+row "--frames 2 writes two of three" 0 '' \
+  'gh run "$M" --size 8x3 --frames 2 --input in.raw --output two.raw' \
+  'size_is two.raw $((8 * 2 * 3 * 2))'
+row "a short last frame: exit 1, whole frames kept" 1 "16 bytes left over" \
+  'gh run "$M" --size 8x2 --input short.raw --output short-out.raw' \
+  'size_is short-out.raw 64'
+row "output path is the input path: refused, input intact" 2 "output path is the input path" \
+  'cp in.raw same.raw && gh run "$M" --size 8x3 --input same.raw --output same.raw' \
+  'same in.raw same.raw'
 
-gh run "$module" --size 8x3 --frames 2 --input in.raw --output two.raw
-[ "$(stat -c %s two.raw)" -eq $((8 * 2 * 3 * 2)) ] && pass || fail "--frames 2"
+# --- ini and plot -------------------------------------------------------------
+row "ini written and loaded back gives the same mapping" 0 '' \
+  'gh ini "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 --output stored/gamma.ini' \
+  '(cd stored && gh table "$M" --set bUseStoredTable=1) > loaded.txt &&
+   gh table "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 > curve.txt && same curve.txt loaded.txt'
+row "plot writes an SVG naming the settings" 0 '' \
+  'gh plot "$M" --set BlackLevel=16 --output curve.svg' \
+  'grep -q "<polyline" curve.svg && grep -q "BlackLevel=16" curve.svg'
 
-# --- ini round trip --------------------------------------------------------
-mkdir -p stored
-gh ini "$module" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 --output stored/gamma.ini
-gh table "$module" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 > curve.txt
-(cd stored && gh table "$module" --set bUseStoredTable=1) > loaded.txt
-cmp -s curve.txt loaded.txt && pass || fail "ini written and loaded back gives the same mapping"
+# --- modules this host cannot use ---------------------------------------------
+row "missing module" 3 "cannot load module" 'gh table ./missing-module'
+row "module without the export" 3 "does not export GetFilterPluginInfo" 'gh table "$noexport"'
+row "descriptor header of another size" 3 "descriptor header of 80 bytes" 'gh table "$badheader"'
+row "descriptor with another setting count" 3 "descriptor with 4 settings" 'gh table "$badcount"'
 
-gh plot "$module" --set BlackLevel=16 --output curve.svg
-grep -q '<polyline' curve.svg && grep -q 'BlackLevel=16' curve.svg && pass || fail "plot writes an SVG"
+# --- bad settings and command lines ---------------------------------------------
+row "unknown setting" 2 'unknown setting "Brightness"' 'gh table "$M" --set Brightness=3'
+row "setting value not a number" 2 'bad setting value "abc"' 'gh table "$M" --set Gamma=abc'
+row "Gamma finer than its divisor" 2 "finer than 1/1000" 'gh table "$M" --set Gamma=1.0005'
+row "level finer than its divisor" 2 "finer than 1/1" 'gh table "$M" --set BlackLevel=1.5'
+row "zero size" 2 "must not be zero" 'gh run "$M" --size 0x4'
+row "odd width" 2 "even width" 'gh run "$M" --size 3x2'
+row "too large" 2 "too large" 'gh run "$M" --size 20000x2'
+row "run without --size" 2 "--size WxH is required" 'gh run "$M"'
+row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
+row "missing settings file" 1 "cannot read settings file" 'gh table "$M" --settings missing.ini'
 
-# --- bad input: message and exit code ----------------------------------------
-expect_error() {  # CODE TEXT ARGS...
-  local code=$1 text=$2
-  shift 2
-  gh "$@" > stdout.txt 2> stderr.txt < /dev/null
-  local rc=$?
-  if [ "$rc" -eq "$code" ] && grep -qF -- "$text" stderr.txt; then pass; else
-    fail "gammahost $* gave $rc and: $(cat stderr.txt)"
-  fi
-}
-expect_error 3 "cannot load module" table ./missing-module
-expect_error 3 "does not export GetFilterPluginInfo" table "$noexport"
-expect_error 3 "descriptor header of 80 bytes" table "$badheader"
-expect_error 3 "descriptor with 4 settings" table "$badcount"
-expect_error 2 'unknown setting "Brightness"' table "$module" --set Brightness=3
-expect_error 2 'bad setting value "abc"' table "$module" --set Gamma=abc
-expect_error 2 "finer than 1/1000" table "$module" --set Gamma=1.0005
-expect_error 2 "finer than 1/1" table "$module" --set BlackLevel=1.5
-expect_error 2 "must not be zero" run "$module" --size 0x4
-expect_error 2 "even width" run "$module" --size 3x2
-expect_error 2 "too large" run "$module" --size 20000x2
-expect_error 2 "--size WxH is required" run "$module"
-expect_error 2 "unknown command" frobnicate "$module"
-expect_error 1 "cannot read settings file" table "$module" --settings missing.ini
+# --- the command line's own conventions -----------------------------------------
+row "help lists every command" 0 '' \
+  'gh help' \
+  'for c in info table run plot ini bench help; do out_has "gammahost $c " || exit 1; done'
+row "help COMMAND gives its usage and options" 0 '' \
+  'gh help run' \
+  'out_line "usage: gammahost run MODULE --size WxH [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS]" &&
+   out_has "--frames N" && out_has "at most N frames"'
+row "COMMAND --help needs nothing else" 0 '' \
+  'gh plot --help' \
+  'out_has "usage: gammahost plot MODULE --output FILE" && ! out_has "--size"'
+row "help of an unknown command" 2 'help: unknown command "frob"' 'gh help frob'
+row "--version" 0 '' 'gh --version' 'grep -qxE "gammahost [0-9]+\.[0-9]+\.[0-9]+" stdout.txt'
+row "a repeated single-valued option" 2 "run: --size given twice" \
+  'gh run "$M" --size 8x2 --size 8x4 --input in.raw'
+row "an option the command does not take" 2 'table: unexpected argument "--size"' \
+  'gh table "$M" --size 8x2'
+row "a usage error shows the command's usage" 2 "usage: gammahost ini MODULE [--output FILE] [SETTINGS]" \
+  'gh ini "$M" --output'
+# Progress shows only on a terminal: script(1) gives standard error one.
+row --native "run shows progress on a terminal" 0 '' \
+  'script -qec "$(printf "%q " "$e2e_host" run "$M" --size 8x3 --set Gamma=2.2 --input in.raw --output tty.raw)" tty.txt' \
+  'grep -q "frames 3, " tty.txt && same tty.raw file.raw'
+row --native "--quiet: no progress on a terminal" 0 '' \
+  'script -qec "$(printf "%q " "$e2e_host" run "$M" --size 8x3 --set Gamma=2.2 --quiet --input in.raw --output quiet.raw)" quiet.txt' \
+  '! grep -q "frames [0-9]" quiet.txt && same quiet.raw file.raw'
 
-head -c $((32 * 2 + 16)) in.raw > short.raw
-expect_error 1 "16 bytes left over" run "$module" --size 8x2 --input short.raw --output short-out.raw
-[ "$(stat -c %s short-out.raw)" -eq 64 ] && pass || fail "whole frames before a short one are written"
-
-cp in.raw same.raw
-expect_error 2 "output path is the input path" run "$module" --size 8x3 --input same.raw --output same.raw
-cmp -s in.raw same.raw && pass || fail "input left intact when output is the input"
-
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_finish

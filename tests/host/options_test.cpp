@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/command_table.h"
 #include "host/host_error.h"
 #include "host/options.h"
 #include "host/setting_value.h"
@@ -30,7 +31,12 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"table", "m.dll", "--set", "=5"}, "expected KEY=VALUE"},
         {{"table", "m.dll", "--set"}, "--set needs a value"},
         {{"table", "m.dll", "--size", "8x2"}, "unexpected argument"},
-        {{"plot", "m.dll"}, "--output FILE.svg is required"},
+        {{"plot", "m.dll"}, "--output FILE is required"},
+        {{"run", "m.dll", "--size", "8x2", "--size", "8x2"}, "--size given twice"},
+        {{"ini", "m.dll", "--output", "a", "--output", "b"}, "--output given twice"},
+        {{"table", "m.dll", "extra"}, "unexpected argument \"extra\""},
+        {{"table", "m.dll", "--quiet"}, "unexpected argument \"--quiet\""},
+        {{"help", "run", "plot"}, "unexpected argument \"plot\""},
     };
     for (const BadLine& c : cases) {
         try {
@@ -54,6 +60,57 @@ TEST(Options, RunLine) {
     ASSERT_EQ(o.sets.size(), 2u);
     EXPECT_EQ(o.sets[1].key, "BlackLevel");
     EXPECT_EQ(o.sets[1].value, "16");
+}
+
+TEST(Options, OptionsMayComeBeforeTheModule) {
+    const Options o = ParseOptions({"table", "--set", "Gamma=2", "m.dll", "--set", "BlackLevel=3"});
+    EXPECT_EQ(o.module, "m.dll");
+    ASSERT_EQ(o.sets.size(), 2u);
+    EXPECT_EQ(o.sets[0].key, "Gamma");
+}
+
+TEST(Options, HelpNeedsNothingElse) {
+    EXPECT_TRUE(ParseOptions({"run", "--help"}).help);
+    EXPECT_EQ(ParseOptions({"help"}).topic, "");
+    EXPECT_EQ(ParseOptions({"help", "run"}).topic, "run");
+}
+
+// A command that names an option, a group or a positional argument the
+// parser does not know would fail only when someone used it.
+TEST(CommandTable, EveryNameItUsesExists) {
+    for (const CommandSpec& c : Commands()) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(FindCommand(c.name), &c);
+        EXPECT_NE(c.withModule == nullptr, c.plain == nullptr) << "exactly one handler";
+        for (std::string_view n : c.options) {
+            bool known = FindOption(n) != nullptr;
+            for (const OptionSpec& o : OptionTable()) known = known || o.group == n;
+            EXPECT_TRUE(known) << n;
+        }
+        for (std::string_view r : c.required) {
+            const OptionSpec* o = FindOption(r);
+            ASSERT_NE(o, nullptr) << r;
+            EXPECT_TRUE(Takes(c, *o)) << r;
+            EXPECT_FALSE(o->value.empty()) << r << " is a flag";
+        }
+        bool optional = false;
+        for (std::string_view p : c.positionals) {
+            const bool thisOptional = p.front() == '[';
+            EXPECT_FALSE(optional && !thisOptional) << p << " follows an optional one";
+            optional = optional || thisOptional;
+        }
+        // Every positional argument has a home: a full line parses.
+        std::vector<std::string> line{std::string(c.name)};
+        for (std::size_t i = 0; i < c.positionals.size(); ++i)
+            line.push_back("p" + std::to_string(i));
+        for (std::string_view r : c.required) {
+            line.push_back(std::string(r));
+            line.push_back(r == "--size" ? "8x2" : "v");
+        }
+        EXPECT_NO_THROW(ParseOptions(line));
+        EXPECT_NE(CommandHelp(c).find(UsageLine(c)), std::string::npos);
+    }
+    for (const OptionSpec& o : OptionTable()) EXPECT_NE(o.store, nullptr) << o.name;
 }
 
 TEST(SettingValue, ScaledExactly) {

@@ -1,0 +1,175 @@
+#include "host/command_table.h"
+
+#include <cstdio>
+
+#include "host/apply_settings.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/option_values.h"
+#include "host/output_file.h"
+#include "host/plugin_host.h"
+
+namespace {
+
+void RunHelp(const Options& options) {
+    if (options.topic.empty()) {
+        WriteText("", OverallHelp());
+        return;
+    }
+    const CommandSpec* c = FindCommand(options.topic);
+    if (c == nullptr) throw HostError(kExitUsage, "help: unknown command \"" + options.topic + "\"");
+    WriteText("", CommandHelp(*c));
+}
+
+// clang-format off
+const OptionSpec kOptions[] = {
+    {"--set", "KEY=VALUE", true, "SETTINGS",
+     "one setting, after --settings, in order; 1.3 is in its unit, 1300 stored as is",
+     [](Options& o, const std::string& v) { o.sets.push_back(ParseAssignment(v)); }},
+    {"--settings", "FILE", false, "SETTINGS",
+     "a host's settings file, applied first",
+     [](Options& o, const std::string& v) { o.settingsFile = NonEmpty("--settings", v); }},
+    {"--unchecked", "", false, "SETTINGS",
+     "pass values outside a setting's range to the plug-in, to try its own clamps",
+     [](Options& o, const std::string&) { o.unchecked = true; }},
+    {"--size", "WxH", false, "",
+     "the frame size in pixels; the width is even",
+     [](Options& o, const std::string& v) { ParseSize(v, &o.width, &o.height); }},
+    {"--frames", "N", false, "",
+     "at most N frames",
+     [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); }},
+    {"--input", "FILE", false, "",
+     "read frames from FILE instead of standard input",
+     [](Options& o, const std::string& v) { o.input = NonEmpty("--input", v); }},
+    {"--output", "FILE", false, "",
+     "write to FILE instead of standard output",
+     [](Options& o, const std::string& v) { o.output = NonEmpty("--output", v); }},
+    {"--quiet", "", false, "",
+     "no progress line on standard error",
+     [](Options& o, const std::string&) { o.quiet = true; }},
+    {"--help", "", false, "",
+     "this command's usage",
+     [](Options& o, const std::string&) { o.help = true; }},
+};
+
+const CommandSpec kCommands[] = {
+    {"info", {"MODULE"}, {"SETTINGS"}, {},
+     "the filter and its settings",
+     RunInfo, nullptr, false},
+    {"table", {"MODULE"}, {"SETTINGS"}, {},
+     "the mapping, 256 lines \"input output\"",
+     RunTable, nullptr, false},
+    {"run", {"MODULE"}, {"--size", "--input", "--output", "--frames", "--quiet", "SETTINGS"},
+     {"--size"},
+     "filter raw yuyv422 frames, standard input to standard output",
+     RunFrames, nullptr, true},
+    {"plot", {"MODULE"}, {"--output", "SETTINGS"}, {"--output"},
+     "the mapping as an SVG plot",
+     RunPlot, nullptr, false},
+    {"ini", {"MODULE"}, {"--output", "SETTINGS"}, {},
+     "the mapping as a gamma.ini",
+     RunIni, nullptr, false},
+    {"bench", {"MODULE"}, {"--size", "--frames", "SETTINGS"}, {"--size"},
+     "time the filter beside memcpy (200 frames unless --frames)",
+     RunBench, nullptr, false},
+    {"help", {"[COMMAND]"}, {}, {},
+     "every command, or one command's options",
+     nullptr, RunHelp, false},
+};
+// clang-format on
+
+std::string OptionUsage(const OptionSpec& o) {
+    return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
+}
+
+// "  --size WxH          the frame size ..."
+std::string OptionLine(const OptionSpec& o) {
+    std::string left = "  " + OptionUsage(o);
+    left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
+    return left + std::string(o.help) + "\n";
+}
+
+}  // namespace
+
+std::span<const CommandSpec> Commands() { return kCommands; }
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& o : kOptions)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+bool Takes(const CommandSpec& command, const OptionSpec& option) {
+    if (option.name == "--help") return true;
+    for (std::string_view n : command.options)
+        if (n == option.name || (!option.group.empty() && n == option.group)) return true;
+    return false;
+}
+
+std::string UsageLine(const CommandSpec& command) {
+    std::string line = "gammahost " + std::string(command.name);
+    for (std::string_view p : command.positionals) line += " " + std::string(p);
+    for (std::string_view r : command.required) line += " " + OptionUsage(*FindOption(r));
+    for (std::string_view n : command.options) {
+        bool required = false;
+        for (std::string_view r : command.required) required = required || r == n;
+        if (required) continue;
+        const OptionSpec* o = FindOption(n);
+        line += " [" + (o ? OptionUsage(*o) : std::string(n)) + "]";
+    }
+    return line;
+}
+
+std::string CommandHelp(const CommandSpec& command) {
+    std::string out = "usage: " + UsageLine(command) + "\n" + std::string(command.summary) + "\n";
+    bool any = false;
+    for (const OptionSpec& o : kOptions) {
+        if (o.name == "--help" || !Takes(command, o)) continue;
+        if (!any) out += "options:\n";
+        any = true;
+        out += OptionLine(o);
+    }
+    return out;
+}
+
+std::string OverallHelp() {
+    std::string out = "usage: gammahost COMMAND ... (gammahost help COMMAND for its options)\n";
+    for (const CommandSpec& c : kCommands) {
+        out += "  " + UsageLine(c) + "\n      " + std::string(c.summary) + "\n";
+    }
+    out += "SETTINGS:\n";
+    for (const OptionSpec& o : kOptions) {
+        if (o.group != "SETTINGS") continue;
+        out += OptionLine(o);
+    }
+    out += "gammahost --version prints the version.\n";
+    return out;
+}
+
+std::unique_ptr<PluginHost> OpenModule(const Options& options) {
+    auto host = std::make_unique<PluginHost>(options.module);
+    if (options.command->switchesFilterOn) host->SetEnabled(true);
+    ApplySettings(*host, options);
+    // Before the first frame the table must be derived: until then it is
+    // all zero.
+    host->Refresh();
+    return host;
+}
+
+void RunCommand(const Options& options) {
+    const CommandSpec& c = *options.command;
+    if (c.plain != nullptr) {
+        c.plain(options);
+        return;
+    }
+    UseBinaryStdio();
+    const std::unique_ptr<PluginHost> host = OpenModule(options);
+    c.withModule(*host, options);
+}

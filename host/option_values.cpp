@@ -1,0 +1,53 @@
+#include "host/option_values.h"
+
+#include "host/host_error.h"
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+
+[[noreturn]] void Usage(const std::string& message) { throw HostError(kExitUsage, message); }
+
+// Decimal digits only, at most `digits` of them; -1 for anything else.
+std::int64_t Digits(const std::string& text, std::size_t digits) {
+    if (text.empty() || text.size() > digits) return -1;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+SettingAssignment ParseAssignment(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) Usage("bad --set \"" + text + "\": expected KEY=VALUE");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+void ParseSize(const std::string& text, int* width, int* height) {
+    const auto x = text.find('x');
+    const std::int64_t w = x == std::string::npos ? -1 : Digits(text.substr(0, x), 9);
+    const std::int64_t h = x == std::string::npos ? -1 : Digits(text.substr(x + 1), 9);
+    if (w < 0 || h < 0) Usage("bad --size \"" + text + "\": expected WIDTHxHEIGHT");
+    if (w == 0 || h == 0) Usage("bad --size \"" + text + "\": width and height must not be zero");
+    if (w % 2 != 0) Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width");
+    if (w > kMaxDimension || h > kMaxDimension)
+        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) +
+              " each way)");
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+}
+
+std::int64_t ParseCount(const std::string& option, const std::string& text) {
+    const std::int64_t v = Digits(text, 12);
+    if (v < 0) Usage("bad " + option + " \"" + text + "\": expected a count");
+    return v;
+}
+
+const std::string& NonEmpty(const std::string& option, const std::string& text) {
+    if (text.empty()) Usage(option + " needs a file name");
+    return text;
+}

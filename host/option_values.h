@@ -1,0 +1,17 @@
+// The values of gammahost's options, checked as they are read. Each throws
+// HostError(kExitUsage) naming the option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/options.h"
+
+// "KEY=VALUE"; the value is read later, against its setting's row.
+SettingAssignment ParseAssignment(const std::string& text);
+// "WIDTHxHEIGHT", both from 1 to 16384, the width even.
+void ParseSize(const std::string& text, int* width, int* height);
+// A count of 0 or more.
+std::int64_t ParseCount(const std::string& option, const std::string& text);
+// The text, which names a file and so cannot be empty.
+const std::string& NonEmpty(const std::string& option, const std::string& text);
