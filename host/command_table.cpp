@@ -17,7 +17,8 @@ void RunHelp(const Options& options) {
         return;
     }
     const CommandSpec* c = FindCommand(options.topic);
-    if (c == nullptr) throw HostError(kExitUsage, "help: unknown command \"" + options.topic + "\"");
+    if (c == nullptr)
+        throw HostError(kExitUsage, "help: unknown command \"" + options.topic + "\"");
     WriteText("", CommandHelp(*c));
 }
 
@@ -169,7 +170,6 @@ void RunCommand(const Options& options) {
         c.plain(options);
         return;
     }
-    UseBinaryStdio();
     const std::unique_ptr<PluginHost> host = OpenModule(options);
     c.withModule(*host, options);
 }

@@ -8,6 +8,7 @@
 #include "host/command_table.h"
 #include "host/host_error.h"
 #include "host/options.h"
+#include "host/output_file.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int FailUsage(const HostError& e, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Every output ends its lines with "\n" alone, on both targets.
+    UseBinaryStdio();
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(OverallHelp().c_str(), stdout);
         return 0;
