@@ -1,0 +1,36 @@
+#include "host/stored_table_check.h"
+
+#include <fstream>
+
+#include "host/host_error.h"
+#include "host/private_directory.h"
+
+std::string StoredTableText(const Mapping& table) {
+    std::string out = "[Gamma]\r\n";
+    for (int i = 0; i < 256; ++i)
+        out += std::to_string(i) + "=" + std::to_string(table[i]) + "\r\n";
+    return out;
+}
+
+void LoadThroughStoredTable(PluginHost& host, const Mapping& table) {
+    const PrivateDirectory dir;
+    {
+        const std::string text = StoredTableText(table);
+        std::ofstream out(dir.path() / "gamma.ini", std::ios::binary);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) throw HostError(kExitData, "cannot write gamma.ini for the module to load");
+    }
+    {
+        const CurrentDirectoryScope inside(dir.path());
+        host.Apply(host.FindRow("bUseStoredTable"), 1);
+        host.Refresh();
+    }
+    const Mapping loaded = host.ReadMapping();
+    for (int i = 0; i < 256; ++i) {
+        if (loaded[i] != table[i])
+            throw HostError(kExitData, "the module loaded gamma.ini as " +
+                                           std::to_string(loaded[i]) + " for input " +
+                                           std::to_string(i) + ", not " + std::to_string(table[i]));
+    }
+}
