@@ -9,6 +9,8 @@
 #include "host/host_error.h"
 #include "host/output_file.h"
 #include "host/setting_value.h"
+#include "host/stored_table_check.h"
+#include "host/table_source.h"
 
 namespace {
 
@@ -47,18 +49,17 @@ void RunInfo(PluginHost& host, const Options&) {
     WriteText("", out);
 }
 
-void RunTable(PluginHost& host, const Options&) {
-    const Mapping m = ReadMapping(host.info());
+void RunTable(PluginHost& host, const Options& options) {
+    const Mapping m = CommandMapping(host, options);
     std::string out;
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + " " + std::to_string(m[i]) + "\n";
     WriteText("", out);
 }
 
 void RunIni(PluginHost& host, const Options& options) {
-    const Mapping m = ReadMapping(host.info());
-    std::string out = "[Gamma]\r\n";
-    for (int i = 0; i < 256; ++i) out += std::to_string(i) + "=" + std::to_string(m[i]) + "\r\n";
-    WriteText(options.output, out);
+    // A table from key points is checked through the module before a byte
+    // of the output is written.
+    WriteText(options.output, StoredTableText(CommandMapping(host, options)));
 }
 
 void RunBench(PluginHost& host, const Options& options) {

@@ -51,3 +51,27 @@ const std::string& NonEmpty(const std::string& option, const std::string& text) 
     if (text.empty()) Usage(option + " needs a file name");
     return text;
 }
+
+std::vector<KeyPoint> ParsePoints(const std::string& text) {
+    std::vector<KeyPoint> points;
+    const std::string error = ParseKeyPoints(text, &points);
+    if (!error.empty()) Usage("bad --points \"" + text + "\": " + error);
+    return points;
+}
+
+Interpolation ParseInterpolationOption(const std::string& text) {
+    Interpolation i;
+    if (!ParseInterpolation(text, &i))
+        Usage("bad --interp \"" + text + "\": expected pchip, natural or linear");
+    return i;
+}
+
+void CheckKeyPointOptions(const Options& o) {
+    const char* source = !o.points.empty() ? "--points" : "--acv";
+    if (!o.points.empty() && !o.curvesFile.empty())
+        Usage("--points and --acv each give the whole table; use one");
+    if (DrawsKeyPoints(o) && (!o.sets.empty() || !o.settingsFile.empty() || o.unchecked))
+        Usage(std::string(source) +
+              " gives the whole table; the curve settings (--set, --settings) do not apply");
+    if (o.interpolationGiven && !DrawsKeyPoints(o)) Usage("--interp goes with --points or --acv");
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/options.h"
 
@@ -15,3 +16,9 @@ void ParseSize(const std::string& text, int* width, int* height);
 std::int64_t ParseCount(const std::string& option, const std::string& text);
 // The text, which names a file and so cannot be empty.
 const std::string& NonEmpty(const std::string& option, const std::string& text);
+// "0/0 64/80 255/255": the key points, checked.
+std::vector<KeyPoint> ParsePoints(const std::string& text);
+// "pchip", "natural" or "linear".
+Interpolation ParseInterpolationOption(const std::string& text);
+// --points and --acv exclude each other and the settings; --interp needs one.
+void CheckKeyPointOptions(const Options& options);

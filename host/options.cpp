@@ -4,6 +4,7 @@
 
 #include "host/command_table.h"
 #include "host/host_error.h"
+#include "host/option_values.h"
 
 namespace {
 
@@ -69,5 +70,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
                   " is required");
         }
     }
+    CheckKeyPointOptions(o);
     return o;
 }

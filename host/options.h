@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/key_points.h"
+
 struct CommandSpec;
 
 struct SettingAssignment {
@@ -23,7 +25,16 @@ struct Options {
     bool help = false;          // COMMAND --help
     bool quiet = false;         // no progress line
     bool unchecked = false;     // values outside a setting's range pass through
+    // A table drawn through key points instead of the curve settings: from
+    // --points (checked as read) or from the curves file --acv names.
+    std::vector<KeyPoint> points;
+    std::string curvesFile;
+    Interpolation interpolation = Interpolation::kPchip;
+    bool interpolationGiven = false;
 };
+
+// Whether the table comes from key points rather than the settings.
+inline bool DrawsKeyPoints(const Options& o) { return !o.points.empty() || !o.curvesFile.empty(); }
 
 // Throws HostError(kExitUsage) with a message for anything it cannot use.
 // Options after the command are taken in any order, between positional

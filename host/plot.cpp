@@ -3,6 +3,7 @@
 #include "host/apply_settings.h"
 #include "host/commands.h"
 #include "host/output_file.h"
+#include "host/table_source.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ std::string Text(double x, double y, const std::string& text, const std::string&
 }  // namespace
 
 void RunPlot(PluginHost& host, const Options& options) {
-    const Mapping m = ReadMapping(host.info());
+    const bool drawn = DrawsKeyPoints(options);
+    const Mapping m = CommandMapping(host, options);
     std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"580\" height=\"600\" viewBox=\"0 0 580 "
         "600\" "
@@ -55,7 +57,9 @@ void RunPlot(PluginHost& host, const Options& options) {
         Text(290, 22,
              std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
              "text-anchor=\"middle\" font-size=\"15\"");
-    svg += Text(290, 40, DescribeSettings(host), "text-anchor=\"middle\" font-size=\"11\"");
+    svg +=
+        Text(290, 40, drawn ? "key points " + DescribeKeyPoints(options) : DescribeSettings(host),
+             "text-anchor=\"middle\" font-size=\"11\"");
     for (int v = 0; v <= 256; v += 64) {
         const int t = v > 255 ? 255 : v;
         svg += Line(X(t), Y(0), X(t), Y(255), "stroke=\"#ddd\"");
@@ -79,6 +83,7 @@ void RunPlot(PluginHost& host, const Options& options) {
         const char* anchor;
     } levels[] = {{"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
     for (const auto& level : levels) {
+        if (drawn) break;  // the settings play no part
         const int r = host.FindRow(level.key);
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);
@@ -97,7 +102,13 @@ void RunPlot(PluginHost& host, const Options& options) {
         points += Num(Y(m[i]));
     }
     svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + points +
-           "\"/>\n</svg>\n";
+           "\"/>\n";
+    if (drawn) {
+        for (const KeyPoint& p : OptionKeyPoints(options))
+            svg += "<circle cx=\"" + Num(X(p.input)) + "\" cy=\"" + Num(Y(p.output)) +
+                   "\" r=\"4\" fill=\"white\" stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
+    }
+    svg += "</svg>\n";
 
     WriteText(options.output, svg);
 }

@@ -23,10 +23,10 @@ void LoadThroughStoredTable(PluginHost& host, const Mapping& table) {
     }
     {
         const CurrentDirectoryScope inside(dir.path());
-        host.Apply(host.FindRow("bUseStoredTable"), 1);
+        host.Apply(host.RowOrThrow("bUseStoredTable"), 1);
         host.Refresh();
     }
-    const Mapping loaded = host.ReadMapping();
+    const Mapping loaded = ReadMapping(host.info());
     for (int i = 0; i < 256; ++i) {
         if (loaded[i] != table[i])
             throw HostError(kExitData, "the module loaded gamma.ini as " +

@@ -74,12 +74,12 @@ TEST(StoredTableCheck, TableReachesTheModuleAndNothingElseIsTouched) {
     const TemporaryDirectoryIs tmp(temporary.path());
 
     PluginHost host(GF_MODULE_PATH);
-    host.Apply(host.FindRow("Gamma"), 2200);  // the curve plays no part
+    host.Apply(host.RowOrThrow("Gamma"), 2200);  // the curve plays no part
     host.Refresh();
     const Mapping table = PointsTable("0/0 64/80 192/230 255/255");
     LoadThroughStoredTable(host, table);
 
-    EXPECT_EQ(host.ReadMapping(), table);
+    EXPECT_EQ(ReadMapping(host.info()), table);
     EXPECT_EQ(std::filesystem::current_path(), user.path());
     EXPECT_EQ(Contents(decoyFile), decoy);
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "private directory left behind";
@@ -100,9 +100,9 @@ TEST(StoredTableCheck, LongNonAsciiTemporaryDirectory) {
     const Mapping inverted = PointsTable("0/255 255/0");
 #if defined(_WIN32)
     LoadThroughStoredTable(host, inverted);
-    EXPECT_EQ(host.ReadMapping(), inverted);
+    EXPECT_EQ(ReadMapping(host.info()), inverted);
 #else
-    const Mapping before = host.ReadMapping();
+    const Mapping before = ReadMapping(host.info());
     try {
         LoadThroughStoredTable(host, inverted);
         ADD_FAILURE() << "loaded from " << deep;
@@ -111,7 +111,7 @@ TEST(StoredTableCheck, LongNonAsciiTemporaryDirectory) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(host.ReadMapping(), before);
+    EXPECT_EQ(ReadMapping(host.info()), before);
 #endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), 0);
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# End-to-end cases of tables drawn through key points, against the built
+# module: every case of the shared interpolation table through
+# "gammahost ini --points", then curves files and the command line.
+#   key_points_test.sh GAMMAHOST MODULE CASES [RUNNER...]
+set -u
+. "$(dirname "$0")/e2e_lib.sh"
+host=$1 M=$2 cases=$(realpath -- "$3")
+shift 3
+e2e_setup "$host" "$@"
+
+# gamma.ini's text for 256 values given on one line.
+ini_of() { echo "$1" | tr ' ' '\n' | awk '{ printf "%d=%d\r\n", NR - 1, $1 }' | { printf '[Gamma]\r\n'; cat; }; }
+# Big-endian 16-bit words, as curves files hold them.
+words() { for w in "$@"; do printf "\\x$(printf %02x $((w >> 8)))\\x$(printf %02x $((w & 255)))"; done; }
+
+# --- the shared cases -----------------------------------------------------------
+while IFS= read -r line; do
+  case $line in '#'* | '') continue ;; esac
+  id=${line%% | *} rest=${line#* | }
+  interp=${rest%% | *} rest=${rest#* | }
+  points=${rest%% | *} result=${rest#* | }
+  if [[ $result == error:* ]]; then
+    row "case $id" 2 "${result#error: }" 'gh ini "$M" --points "$points" --interp "$interp"'
+  else
+    ini_of "$result" > "want-$id.ini"
+    row "case $id" 0 '' 'gh ini "$M" --points "$points" --interp "$interp"' \
+      'same stdout.txt "want-$id.ini"'
+  fi
+done < "$cases"
+
+# --- the table the module gets ------------------------------------------------------
+P="0/0 64/80 192/230 255/255"
+mkdir -p stored
+row "ini --points written and loaded back by the module" 0 '' \
+  'gh ini "$M" --points "$P" --output stored/gamma.ini' \
+  '(cd stored && gh table "$M" --set bUseStoredTable=1) > loaded.txt && gh table "$M" --points "$P" > drawn.txt &&
+   same loaded.txt drawn.txt && grep -qx "64 80" drawn.txt && grep -qx "192 230" drawn.txt'
+row "pchip is the default" 0 '' 'gh table "$M" --points "$P"' 'out_same table "$M" --points "$P" --interp pchip'
+row "plot --points marks the points and names them" 0 '' \
+  'gh plot "$M" --points "$P" --interp natural --output points.svg' \
+  '[ "$(grep -c "<circle" points.svg)" -eq 4 ] && grep -qF "key points 0/0 64/80 192/230 255/255, natural" points.svg &&
+   ! grep -q "black 0" points.svg'
+# Only the stored table on: drawing a table leaves the user's gamma.ini alone.
+row "a gamma.ini in the current directory is neither read nor written" 0 '' \
+  'printf "[Gamma]\r\n64=0\r\n" > gamma.ini && gh table "$M" --points "$P"' \
+  'grep -qx "64 80" stdout.txt && [ "$(cat gamma.ini)" = "$(printf "[Gamma]\r\n64=0\r\n")" ]'
+row --native "a failed check writes nothing" 1 "is not a short ASCII path" \
+  'long=$PWD/$(printf "d%.0s" {1..220}) && mkdir -p "$long" && echo keep > kept.ini &&
+   TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini' \
+  '[ "$(cat kept.ini)" = keep ]'
+
+# --- curves files ------------------------------------------------------------------------
+# Version 4, three curves; the composite one (0/0 64/80 192/230 255/255 as
+# output, input pairs) applies, the red and green ones are read past.
+words 4 3 4 0 0 80 64 230 192 255 255 2 255 0 0 255 2 0 0 10 10 > lift.acv
+words 4 1 1 0 0 > one-point.acv
+words 4 2 2 0 0 255 255 3 0 0 > cut.acv
+row "--acv: the composite curve, as --points gives it" 0 '' \
+  'gh table "$M" --acv lift.acv' 'out_same table "$M" --points "$P"'
+row "--acv with --interp" 0 '' \
+  'gh ini "$M" --acv lift.acv --interp linear' 'out_same ini "$M" --points "$P" --interp linear'
+row "plot --acv names the file" 0 '' \
+  'gh plot "$M" --acv lift.acv --output acv.svg' 'grep -qF "key points lift.acv: 0/0 64/80" acv.svg'
+row "curves file with a one-point curve" 1 "curves file one-point.acv: curve 1 of 1 has 1 point" \
+  'gh ini "$M" --acv one-point.acv --output none.ini' '[ ! -e none.ini ]'
+row "curves file cut short" 1 "ends inside curve 2 of 2" 'gh table "$M" --acv cut.acv'
+row "missing curves file" 1 "cannot read curves file missing.acv" 'gh table "$M" --acv missing.acv'
+
+# --- the command line ---------------------------------------------------------------
+row "--points with --set" 2 "the curve settings (--set, --settings) do not apply" \
+  'gh table "$M" --points "$P" --set Gamma=2.2'
+row "--acv with --settings" 2 "--acv gives the whole table" \
+  'gh table "$M" --acv lift.acv --settings host.ini'
+row "--points with --acv" 2 "use one" 'gh table "$M" --points "$P" --acv lift.acv'
+row "--interp alone" 2 "--interp goes with --points or --acv" 'gh table "$M" --interp linear'
+row "unknown interpolation" 2 'bad --interp "cubic": expected pchip, natural or linear' \
+  'gh table "$M" --points "$P" --interp cubic'
+row "run takes no key points" 2 'run: unexpected argument "--points"' \
+  'gh run "$M" --size 8x2 --points "$P"'
+
+e2e_finish
