@@ -73,7 +73,7 @@ fuzz: deps configure-fuzz
 
 bench: deps configure-native
 	cmake --build --preset native --target frame_filter_bench
-	build/native/bench/frame_filter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	build/native/bin/frame_filter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 format:
 	clang-format -i $(CXX_SOURCES)

@@ -1,6 +1,11 @@
-// ProcessFrame beside memcpy of the same frame (the floor for touching
-// every byte) and beside a plain per-byte loop that tests each position.
+// The frame kernel beside memcpy of the same frame (the floor for touching
+// every byte), beside the loop the frame entry held before the kernel was
+// split out of it, and beside a plain per-byte loop that tests each
+// position. Before anything is timed, all three loops must give the
+// kernel's frames byte for byte; otherwise the run aborts.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,70 +15,130 @@
 
 namespace {
 
-struct Frame {
-    int width, height;
-    std::vector<std::uint8_t> pixels;
-    FrameImage image;
-    FrameInfo info;
+struct Geometry {
+    std::uint32_t rowBytes;
+    std::int32_t rows;
+    std::int32_t pitch;
+};
 
-    Frame(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 2) {
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = static_cast<std::uint8_t>(i * 31);
-        for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(255 - i);
-        image.pPixels = pixels.data();
-        info = FrameInfo{};
-        info.pImage = &image;
-        info.nRowBytes = static_cast<std::uint32_t>(w * 2);
-        info.nRows = h;
-        info.nPitch = w * 2;
+// A frame inside a buffer with room around it, so that any geometry below
+// (negative pitch, bytes between rows) stays inside the allocation.
+struct Frame {
+    Geometry g;
+    std::vector<std::uint8_t> buffer;
+    std::uint8_t* first;
+
+    explicit Frame(Geometry geometry) : g(geometry) {
+        const std::int64_t span = std::int64_t{g.rows - 1} * g.pitch;
+        const std::int64_t low = span < 0 ? span : 0;
+        const std::int64_t high = (span > 0 ? span : 0) + g.rowBytes;
+        buffer.resize(static_cast<std::size_t>(high - low));
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = static_cast<std::uint8_t>(i * 31 + (i >> 11));
+        first = buffer.data() - low;
     }
 };
 
-void PlainLoop(const FrameInfo& info) {
-    std::uint8_t* row = info.pImage->pPixels;
-    for (std::int32_t r = 0; r < info.nRows; ++r, row += info.nPitch) {
-        for (std::uint32_t x = 0; x < info.nRowBytes / 4 * 4; ++x) {
-            if (x % 2 == 0) row[x] = GammaTable[row[x]];
+void FillTable(LumaTable& table) {
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(255 - i);
+}
+
+// The frame entry's loop as it stood before the kernel took it over.
+void ReferenceLoop(const LumaTable& table, std::uint8_t* pixels, std::uint32_t rowBytes,
+                   std::int32_t rows, std::int32_t pitch) {
+    const std::uint32_t groups = rowBytes / 4;
+    std::uintptr_t row = reinterpret_cast<std::uintptr_t>(pixels);
+    const std::uintptr_t step = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(pitch));
+    for (std::int32_t r = 0; r < rows; ++r, row += step) {
+        std::uint8_t* p = reinterpret_cast<std::uint8_t*>(row);
+        for (std::uint32_t g = groups; g != 0; --g, p += 4) {
+            p[0] = table[p[0]];
+            p[2] = table[p[2]];
         }
     }
 }
 
-void BM_ProcessFrame(benchmark::State& state) {
-    Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state) {
-        ProcessFrame(&f.info);
-        benchmark::ClobberMemory();
+void PlainLoop(const LumaTable& table, std::uint8_t* pixels, std::uint32_t rowBytes,
+               std::int32_t rows, std::int32_t pitch) {
+    std::uint8_t* row = pixels;
+    for (std::int32_t r = 0; r < rows; ++r, row += pitch) {
+        for (std::uint32_t x = 0; x < rowBytes / 4 * 4; ++x) {
+            if (x % 2 == 0) row[x] = table[row[x]];
+        }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(f.pixels.size()));
 }
 
-void BM_PlainLoop(benchmark::State& state) {
-    Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+using Loop = void (*)(const LumaTable&, std::uint8_t*, std::uint32_t, std::int32_t, std::int32_t);
+
+std::vector<std::uint8_t> Run(Loop loop, Geometry g) {
+    LumaTable table;
+    FillTable(table);
+    Frame f(g);
+    loop(table, f.first, g.rowBytes, g.rows, g.pitch);
+    return f.buffer;
+}
+
+void CheckLoopsAgree() {
+    const Geometry kChecked[] = {
+        {1440, 576, 1440}, {3840, 1080, 3840}, {10, 3, 16}, {12, 4, -20}, {3, 2, 4}, {8, 0, 8},
+    };
+    const struct {
+        const char* name;
+        Loop loop;
+    } kOthers[] = {{"reference loop", ReferenceLoop}, {"plain loop", PlainLoop}};
+    for (const Geometry& g : kChecked) {
+        const std::vector<std::uint8_t> want = Run(MapLuma, g);
+        for (const auto& other : kOthers) {
+            if (Run(other.loop, g) != want) {
+                std::fprintf(stderr,
+                             "the %s differs from the kernel at %u bytes x %d rows, pitch %d\n",
+                             other.name, g.rowBytes, g.rows, g.pitch);
+                std::abort();
+            }
+        }
+    }
+}
+
+template <Loop loop>
+void BM_Loop(benchmark::State& state) {
+    const Geometry g{static_cast<std::uint32_t>(state.range(0) * 2),
+                     static_cast<std::int32_t>(state.range(1)),
+                     static_cast<std::int32_t>(state.range(0) * 2)};
+    LumaTable table;
+    FillTable(table);
+    Frame f(g);
     for (auto _ : state) {
-        PlainLoop(f.info);
+        loop(table, f.first, g.rowBytes, g.rows, g.pitch);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(f.pixels.size()));
+                            static_cast<std::int64_t>(f.buffer.size()));
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    Frame f(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::vector<std::uint8_t> out(f.pixels.size());
+    const std::size_t size = static_cast<std::size_t>(state.range(0) * 2 * state.range(1));
+    std::vector<std::uint8_t> in(size, 0x5A), out(size);
     for (auto _ : state) {
-        std::memcpy(out.data(), f.pixels.data(), f.pixels.size());
+        std::memcpy(out.data(), in.data(), size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(f.pixels.size()));
+                            static_cast<std::int64_t>(size));
 }
 
 #define GF_SIZES ->Args({720, 576})->Args({1920, 1080})
-BENCHMARK(BM_ProcessFrame) GF_SIZES;
-BENCHMARK(BM_PlainLoop) GF_SIZES;
+BENCHMARK(BM_Loop<MapLuma>)->Name("BM_MapLuma") GF_SIZES;
+BENCHMARK(BM_Loop<ReferenceLoop>)->Name("BM_ReferenceLoop") GF_SIZES;
+BENCHMARK(BM_Loop<PlainLoop>)->Name("BM_PlainLoop") GF_SIZES;
 BENCHMARK(BM_Memcpy) GF_SIZES;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    CheckLoopsAgree();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,8 @@
 // because the host writes bEnabled through row 3. The fields named nHost..
 // mean something to the host only; the plug-in stores the values it wants.
 #include "plugin/descriptor.h"
+
+#include "plugin/frame_entry.h"
 #include "plugin/settings.h"
 
 namespace {

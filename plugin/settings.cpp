@@ -2,13 +2,35 @@
 
 #include <limits>
 
+#include "tone/gamma_table.h"
+
+constinit std::int32_t Gamma = 1300;
 constinit std::int32_t bUseStoredTable = 0;
+constinit std::int32_t BlackLevel = 0;
+constinit std::int32_t WhiteLevel = 255;
+
+namespace {
+constexpr std::int32_t kHandlerResult = 0;
+
+// The step the level handlers and the switch end with: SetGamma with the
+// current Gamma, which stores it again and rebuilds the curve unless the
+// stored table is on.
+std::int32_t ReapplyGamma() { return SetGamma(Gamma); }
+}  // namespace
+
+void BuildGammaCurve() {
+    BuildCurveTable({.nGamma = Gamma, .nBlackLevel = BlackLevel, .nWhiteLevel = WhiteLevel},
+                    GammaTable);
+}
+
+void LoadStoredGammaTable() { LoadStoredTable(GammaTable); }
 
 std::int32_t GF_CDECL SetGamma(std::int32_t value) {
     Gamma = value;
-    if (bUseStoredTable != 0) return 0;  // stored; takes effect when the switch goes off
+    if (bUseStoredTable != 0)
+        return kHandlerResult;  // stored; takes effect when the switch goes off
     BuildGammaCurve();
-    return 0;
+    return kHandlerResult;
 }
 
 // A level that would break the order yields to the other level, which never
@@ -20,7 +42,7 @@ std::int32_t GF_CDECL SetBlackLevel(std::int32_t value) {
     else
         BlackLevel =
             WhiteLevel == std::numeric_limits<std::int32_t>::min() ? WhiteLevel : WhiteLevel - 1;
-    return SetGamma(Gamma);
+    return ReapplyGamma();
 }
 
 std::int32_t GF_CDECL SetWhiteLevel(std::int32_t value) {
@@ -29,14 +51,14 @@ std::int32_t GF_CDECL SetWhiteLevel(std::int32_t value) {
     else
         WhiteLevel =
             BlackLevel == std::numeric_limits<std::int32_t>::max() ? BlackLevel : BlackLevel + 1;
-    return SetGamma(Gamma);
+    return ReapplyGamma();
 }
 
 std::int32_t GF_CDECL SetUseStoredTable(std::int32_t value) {
     bUseStoredTable = value;
-    if (value == 0) return SetGamma(Gamma);
+    if (value == 0) return ReapplyGamma();
     LoadStoredGammaTable();
-    return 0;
+    return kHandlerResult;
 }
 
 std::int32_t GF_CDECL RefreshGammaTable() { return SetUseStoredTable(bUseStoredTable); }

@@ -20,21 +20,21 @@ std::uint8_t CurveEntry(double t, double exponent) {
 
 }  // namespace
 
-void BuildGammaCurve() {
+void BuildCurveTable(const CurveParams& curve, LumaTable& table) {
     FpEnvironment caller;
     EnterDefaultFpEnvironment(&caller);
 
     // Differences in 64 bits: a host may write any int32 into the levels,
     // and their 32-bit difference can overflow.
-    const std::int64_t black = BlackLevel;
-    const double range = static_cast<double>(std::int64_t{WhiteLevel} - black);
+    const std::int64_t black = curve.nBlackLevel;
+    const double range = static_cast<double>(std::int64_t{curve.nWhiteLevel} - black);
     // Two divisions in this order, not 1000 / Gamma: the results differ in
     // the last place, and the table follows the exact sequence.
-    const double exponent = 1.0 / (static_cast<double>(Gamma) / 1000.0);
+    const double exponent = 1.0 / (static_cast<double>(curve.nGamma) / 1000.0);
 
     for (int i = 0; i < 256; ++i) {
         const double t = static_cast<double>(std::int64_t{i} - black) / range;
-        GammaTable[i] = CurveEntry(t, exponent);
+        table[i] = CurveEntry(t, exponent);
     }
 
     RestoreFpEnvironment(&caller);

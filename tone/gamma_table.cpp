@@ -1,3 +1,3 @@
 #include "tone/gamma_table.h"
 
-constinit std::uint8_t GammaTable[256] = {};
+constinit LumaTable GammaTable = {};

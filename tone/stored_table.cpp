@@ -7,7 +7,7 @@ constexpr char kFileName[] = "\\gamma.ini";  // 10 characters and the terminator
 constexpr DWORD kPathChars = 260;
 }  // namespace
 
-void LoadStoredGammaTable() {
+void LoadStoredTable(LumaTable& table) {
     char path[kPathChars];
     char key[16];
 
@@ -27,6 +27,6 @@ void LoadStoredGammaTable() {
             wsprintfA(key, "%d", i);
             value = GetPrivateProfileIntA("Gamma", key, i, path);
         }
-        GammaTable[i] = static_cast<std::uint8_t>(value & 0xFF);
+        table[i] = static_cast<std::uint8_t>(value & 0xFF);
     }
 }

@@ -1,12 +1,14 @@
-// ProcessFrame over arbitrary small geometries, in a buffer exactly as large
-// as the rows it is given: exactly the luma bytes of whole groups change,
-// each to its table entry, in the filter's order; nothing else is touched.
+// The frame kernel over arbitrary small geometries and tables, in a buffer
+// exactly as large as the rows it is given: exactly the luma bytes of whole
+// groups change, each to its table entry, in the kernel's order; nothing
+// else is touched. A record without an image changes nothing.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "plugin/frame_entry.h"
 #include "tone/gamma_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t rows = in.ConsumeIntegralInRange<std::int32_t>(-3, 7);
     const std::int32_t pitch = in.ConsumeIntegralInRange<std::int32_t>(-64, 64);
     const bool noImage = in.ConsumeBool();
-    for (int i = 0; i < 256; ++i) GammaTable[i] = in.ConsumeIntegral<std::uint8_t>();
+    LumaTable table;
+    for (auto& entry : table) entry = in.ConsumeIntegral<std::uint8_t>();
 
     // The rows' extent relative to the first row's start.
     std::int64_t low = 0, high = 0;
@@ -33,20 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t start = r * pitch - low;
         for (std::uint32_t k = 0; k + 4 <= rowBytes; k += 4) {
             auto& l0 = want[static_cast<std::size_t>(start + k)];
-            l0 = GammaTable[l0];
+            l0 = table[l0];
             auto& l2 = want[static_cast<std::size_t>(start + k + 2)];
-            l2 = GammaTable[l2];
+            l2 = table[l2];
         }
     }
 
-    FrameImage image{frame.data() - low};
-    FrameInfo info{};
-    info.pImage = noImage ? nullptr : &image;
-    info.nRowBytes = rowBytes;
-    info.nRows = rows;
-    info.nPitch = pitch;
-    if (noImage) want = frame;
-    if (ProcessFrame(&info) != 1000) __builtin_trap();
+    if (noImage) {
+        want = frame;
+        FrameInfo info{};
+        info.nRowBytes = rowBytes;
+        info.nRows = rows;
+        info.nPitch = pitch;
+        if (ProcessFrame(&info) != 1000) __builtin_trap();
+    } else {
+        MapLuma(table, frame.data() - low, rowBytes, rows, pitch);
+    }
     if (frame != want) __builtin_trap();
     return 0;
 }

@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
 #include "plugin/settings.h"
-#include "tests/support/gamma_table_copy.h"
+#include "tests/support/table.h"
 #include "tone/gamma_table.h"
 
 namespace {
-
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-using Table = TableCopy;
 
 // The curve written out plainly: exact differences, each case spelled out.
 Table ModelCurve(std::int32_t gamma, std::int32_t black, std::int32_t white) {
@@ -48,12 +42,6 @@ Table ModelCurve(std::int32_t gamma, std::int32_t black, std::int32_t white) {
     return t;
 }
 
-Table Identity() {
-    Table t;
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
-    return t;
-}
-
 void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
@@ -74,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 32 && in.remaining_bytes() > 0; ++step) {
         const int op = in.ConsumeIntegralInRange(0, 8);
         const std::int32_t v =
-            in.ConsumeBool() ? in.PickValueInArray<std::int32_t>({kMin, kMin + 1, -1, 0, 1, 16, 254,
-                                                                  255, 1000, 3000, kMax - 1, kMax})
-                             : in.ConsumeIntegral<std::int32_t>();
+            in.ConsumeBool()
+                ? in.PickValueInArray<std::int32_t>({kInt32Min, kInt32Min + 1, -1, 0, 1, 16, 254,
+                                                     255, 1000, 3000, kInt32Max - 1, kInt32Max})
+                : in.ConsumeIntegral<std::int32_t>();
         const std::int32_t g = Gamma, b = BlackLevel, w = WhiteLevel;
-        const Table before = CopyGammaTable();
+        const Table before = CopyTable(GammaTable);
         bool derived = true;
         switch (op) {
             case 0:
@@ -87,16 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 1:
                 Check(SetBlackLevel(v) == 0);
-                Check(BlackLevel == (v < w       ? v
-                                     : w == kMin ? kMin
-                                                 : w - 1) &&
+                Check(BlackLevel == (v < w            ? v
+                                     : w == kInt32Min ? kInt32Min
+                                                      : w - 1) &&
                       WhiteLevel == w && Gamma == g);
                 break;
             case 2:
                 Check(SetWhiteLevel(v) == 0);
-                Check(WhiteLevel == (v > b       ? v
-                                     : b == kMax ? kMax
-                                                 : b + 1) &&
+                Check(WhiteLevel == (v > b            ? v
+                                     : b == kInt32Max ? kInt32Max
+                                                      : b + 1) &&
                       BlackLevel == b && Gamma == g);
                 break;
             case 3:
@@ -124,13 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
         if (!derived)
-            Check(CopyGammaTable() == before);
+            Check(CopyTable(GammaTable) == before);
         else if (bUseStoredTable == 0)
-            Check(CopyGammaTable() == ModelCurve(Gamma, BlackLevel, WhiteLevel));
+            Check(CopyTable(GammaTable) == ModelCurve(Gamma, BlackLevel, WhiteLevel));
         else if (op == 3 || op == 4)
-            Check(CopyGammaTable() == Identity());
+            Check(CopyTable(GammaTable) == IdentityTable());
         else
-            Check(CopyGammaTable() == before);
+            Check(CopyTable(GammaTable) == before);
     }
     return 0;
 }

@@ -10,8 +10,7 @@
 #include "host/module_loader.h"
 #include "host/plugin_host.h"
 #include "plugin/plugin_info.h"
-
-using Table = ::Mapping;
+#include "tests/support/table.h"
 
 class ModuleTest : public ::testing::Test {
   protected:

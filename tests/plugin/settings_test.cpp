@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,10 @@
 
 #include "tests/plugin/module_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/spans.h"
+#include "tests/support/table.h"
 
 namespace {
-
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 enum Row { kGamma, kUseStored, kEnabled, kBlack, kWhite };
 
@@ -29,11 +27,6 @@ Step Call(int row, std::int32_t v) { return {Step::Call, row, v}; }
 Step Write(int row, std::int32_t v) { return {Step::Write, row, v}; }
 Step Refresh() { return {Step::Refresh}; }
 Step Ini(const char* text) { return {Step::Ini, 0, 0, text}; }
-
-struct Span {
-    int from, to, value;
-};
-constexpr int kIdentity = -1;
 
 struct Scenario {
     const char* name;
@@ -99,12 +92,12 @@ const Scenario kScenarios[] = {
      {{1, 1, 3}}},
     // The other level at the end of the int32 range: the clamp saturates.
     {"BlackAgainstLowestWhite",
-     {Write(kWhite, kMin), Call(kBlack, 5)},
-     {1300, 0, 0, kMin, kMin},
+     {Write(kWhite, kInt32Min), Call(kBlack, 5)},
+     {1300, 0, 0, kInt32Min, kInt32Min},
      {}},
     {"WhiteAgainstHighestBlack",
-     {Write(kBlack, kMax), Call(kWhite, 5)},
-     {1300, 0, 0, kMax, kMax},
+     {Write(kBlack, kInt32Max), Call(kWhite, 5)},
+     {1300, 0, 0, kInt32Max, kInt32Max},
      {}},
 };
 
@@ -139,11 +132,7 @@ TEST_P(HandlerScenario, StoragesAndMapping) {
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(*info_->pSettingTable[r].pCurrentValue, s.values[r])
             << info_->pSettingTable[r].pszKey;
-    const Table t = CurrentMapping();
-    for (const Span& span : s.mapping) {
-        for (int i = span.from; i <= span.to; ++i)
-            EXPECT_EQ(t[i], span.value == kIdentity ? i : span.value) << "entry " << i;
-    }
+    EXPECT_TRUE(MatchesSpans(CurrentMapping(), s.mapping));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, HandlerScenario, ::testing::ValuesIn(kScenarios),

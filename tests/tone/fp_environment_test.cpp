@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/gamma_table_copy.h"
 #include "tests/support/host_fp_states.h"
+#include "tests/support/table.h"
 #include "tone/gamma_table.h"
 
 namespace {
 
-using Table = TableCopy;
+CurveParams Curve(const CurveSettings& s) {
+    return {.nGamma = s.gamma, .nBlackLevel = s.black, .nWhiteLevel = s.white};
+}
 
 Table Build(const CurveSettings& s) {
-    Gamma = s.gamma;
-    BlackLevel = s.black;
-    WhiteLevel = s.white;
-    BuildGammaCurve();
-    return CopyGammaTable();
+    LumaTable table;
+    BuildCurveTable(Curve(s), table);
+    return CopyTable(table);
 }
 
 class CurveUnderHostState : public ::testing::TestWithParam<HostState> {};
@@ -30,17 +30,16 @@ TEST_P(CurveUnderHostState, SameTablesNoTrapStateRestored) {
         LoadFpState(kDefaultFpState);
         const Table want = Build(s);
 
-        Gamma = s.gamma;
-        BlackLevel = s.black;
-        WhiteLevel = s.white;
+        const CurveParams curve = Curve(s);
+        LumaTable table;
         // No floating-point work of the test's own between these lines.
         LoadFpState(GetParam().state);
         const FpState before = ReadFpState();
-        BuildGammaCurve();
+        BuildCurveTable(curve, table);
         const FpState after = ReadFpState();
         LoadFpState(kDefaultFpState);
 
-        EXPECT_EQ(CopyGammaTable(), want)
+        EXPECT_EQ(CopyTable(table), want)
             << "Gamma " << s.gamma << " levels " << s.black << " " << s.white;
         EXPECT_EQ(after.x87Control, before.x87Control);
         EXPECT_EQ(after.x87Status, before.x87Status);

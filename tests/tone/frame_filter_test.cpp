@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/table.h"
 #include "tone/gamma_table.h"
 
 namespace {
@@ -17,11 +18,11 @@ struct Geometry {
 };
 
 // Fills the buffer with a pattern no table entry reproduces by chance and
-// sets a table that changes every value.
-void Prepare(std::vector<std::uint8_t>& buffer) {
+// the table so that it changes every value.
+void Prepare(std::vector<std::uint8_t>& buffer, LumaTable& table) {
     for (std::size_t i = 0; i < buffer.size(); ++i)
         buffer[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i ^ 0x5A);
 }
 
 void PrintTo(const Geometry& g, std::ostream* os) { *os << g.name; }
@@ -39,17 +40,12 @@ TEST_P(FrameFilterGeometry, MapsExactlyTheLumaOfWholeGroups) {
     const std::int64_t high = (span > 0 ? span : 0) + g.rowBytes;
     constexpr std::int64_t kGuard = 64;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(high - low + 2 * kGuard));
-    Prepare(buffer);
+    LumaTable table;
+    Prepare(buffer, table);
     const std::vector<std::uint8_t> before = buffer;
     const std::size_t first = static_cast<std::size_t>(kGuard - low);
 
-    FrameImage image{buffer.data() + first};
-    FrameInfo info{};
-    info.pImage = &image;
-    info.nRowBytes = g.rowBytes;
-    info.nRows = g.rows;
-    info.nPitch = g.pitch;
-    ASSERT_EQ(ProcessFrame(&info), 1000);
+    MapLuma(table, buffer.data() + first, g.rowBytes, g.rows, g.pitch);
 
     std::vector<bool> luma(buffer.size(), false);
     for (std::int64_t r = 0; r < rows; ++r) {
@@ -60,7 +56,7 @@ TEST_P(FrameFilterGeometry, MapsExactlyTheLumaOfWholeGroups) {
         }
     }
     for (std::size_t i = 0; i < buffer.size(); ++i) {
-        const std::uint8_t want = luma[i] ? GammaTable[before[i]] : before[i];
+        const std::uint8_t want = luma[i] ? table[before[i]] : before[i];
         ASSERT_EQ(buffer[i], want)
             << "byte " << static_cast<std::int64_t>(i - first) << " from the first row";
     }
@@ -76,53 +72,29 @@ const Geometry kGeometries[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FrameFilterGeometry, ::testing::ValuesIn(kGeometries),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FrameFilter, NullImageTouchesNothing) {
-    FrameInfo info{};
-    info.nRowBytes = 16;
-    info.nRows = 4;
-    info.nPitch = 16;
-    FrameInfo copy = info;
-    EXPECT_EQ(ProcessFrame(&info), 1000);
-    EXPECT_EQ(std::memcmp(&info, &copy, sizeof info), 0);
-}
-
 TEST(FrameFilter, SampleValuesAndTables) {
     struct Case {
         const char* name;
-        void (*fill)();
+        Table table;
         std::uint8_t in[8], out[8];
     };
     const Case cases[] = {
         {"VideoLevels",
-         [] {
-             for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i);
-             GammaTable[16] = 0;
-             GammaTable[235] = 255;
-         },
+         IdentityTable({{16, 0}, {235, 255}}),
          {16, 128, 235, 128, 16, 16, 235, 235},
          {0, 128, 255, 128, 0, 16, 255, 235}},
         {"Identity",
-         [] {
-             for (int i = 0; i < 256; ++i) GammaTable[i] = static_cast<std::uint8_t>(i);
-         },
+         IdentityTable(),
          {0, 1, 2, 3, 250, 251, 254, 255},
          {0, 1, 2, 3, 250, 251, 254, 255}},
-        {"AllZero",
-         [] { std::memset(GammaTable, 0, sizeof GammaTable); },
-         {9, 200, 255, 17, 1, 0, 128, 255},
-         {0, 200, 0, 17, 0, 0, 0, 255}},
+        {"AllZero", Table{}, {9, 200, 255, 17, 1, 0, 128, 255}, {0, 200, 0, 17, 0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
-        c.fill();
+        LumaTable table;
+        std::memcpy(table, c.table.data(), sizeof table);
         std::uint8_t pixels[8];
         std::memcpy(pixels, c.in, sizeof pixels);
-        FrameImage image{pixels};
-        FrameInfo info{};
-        info.pImage = &image;
-        info.nRowBytes = 8;
-        info.nRows = 1;
-        info.nPitch = 8;
-        EXPECT_EQ(ProcessFrame(&info), 1000) << c.name;
+        MapLuma(table, pixels, 8, 1, 8);
         EXPECT_EQ(std::memcmp(pixels, c.out, sizeof pixels), 0) << c.name;
     }
 }

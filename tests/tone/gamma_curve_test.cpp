@@ -1,23 +1,15 @@
 #include <cstdint>
-#include <limits>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/gamma_table_copy.h"
+#include "tests/support/spans.h"
+#include "tests/support/table.h"
 #include "tone/gamma_table.h"
 
 namespace {
-
-constexpr int kIdentity = -1;  // expected entry equals its index
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-struct Span {
-    int from, to;  // inclusive
-    int value;     // or kIdentity
-};
 
 struct CurveCase {
     const char* name;
@@ -25,11 +17,12 @@ struct CurveCase {
     std::vector<Span> expect;
 };
 
-void BuildWith(std::int32_t gamma, std::int32_t black, std::int32_t white) {
-    Gamma = gamma;
-    BlackLevel = black;
-    WhiteLevel = white;
-    BuildGammaCurve();
+// The curve's table, built over a table that holds none of its values.
+Table BuildWith(std::int32_t gamma, std::int32_t black, std::int32_t white) {
+    LumaTable table;
+    std::memset(table, 0xA5, sizeof table);
+    BuildCurveTable({.nGamma = gamma, .nBlackLevel = black, .nWhiteLevel = white}, table);
+    return CopyTable(table);
 }
 
 void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
@@ -38,13 +31,7 @@ class GammaCurveTest : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(GammaCurveTest, Entries) {
     const CurveCase& c = GetParam();
-    BuildWith(c.gamma, c.black, c.white);
-    for (const Span& s : c.expect) {
-        for (int i = s.from; i <= s.to; ++i) {
-            const int want = s.value == kIdentity ? i : s.value;
-            EXPECT_EQ(GammaTable[i], want) << "entry " << i;
-        }
-    }
+    EXPECT_TRUE(MatchesSpans(BuildWith(c.gamma, c.black, c.white), c.expect));
 }
 
 const CurveCase kCurveCases[] = {
@@ -97,40 +84,41 @@ const CurveCase kCurveCases[] = {
     // A negative Gamma gives pow above 1 and products above 255, up to an
     // infinity: those entries saturate.
     {"NegativeGamma", -1000, 0, 255, {{0, 0, 0}, {1, 255, 255}}},
-    {"MostNegativeGamma", kMin, 0, 255, {{0, 0, 0}, {1, 255, 255}}},
+    {"MostNegativeGamma", kInt32Min, 0, 255, {{0, 0, 0}, {1, 255, 255}}},
     // Level differences that overflow 32 bits are taken exactly: t is just
     // above 1/2 for every entry.
-    {"WidestLevels", 1000, kMin, kMax, {{0, 255, 127}}},
-    {"WhiteAtMaxBlackNegative", 1000, -1, kMax, {{0, 255, 0}}},
-    {"BlackAtMaxWhiteAtMin", 1000, kMax, kMin, {{0, 255, 127}}},
+    {"WidestLevels", 1000, kInt32Min, kInt32Max, {{0, 255, 127}}},
+    {"WhiteAtMaxBlackNegative", 1000, -1, kInt32Max, {{0, 255, 0}}},
+    {"BlackAtMaxWhiteAtMin", 1000, kInt32Max, kInt32Min, {{0, 255, 127}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GammaCurveTest, ::testing::ValuesIn(kCurveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GammaCurve, OverwritesEveryEntryAndRepeats) {
-    for (auto& e : GammaTable) e = 0xA5;
-    BuildWith(1300, 0, 255);
-    const TableCopy first = CopyGammaTable();
-    EXPECT_EQ(first[0], 0);
-    EXPECT_EQ(first[255], 255);
-    BuildWith(1300, 0, 255);
-    EXPECT_EQ(CopyGammaTable(), first);
+    LumaTable table;
+    for (std::uint8_t fill : {0x00, 0xA5, 0xFF}) {
+        std::memset(table, fill, sizeof table);
+        BuildCurveTable({.nGamma = 1300, .nBlackLevel = 0, .nWhiteLevel = 255}, table);
+        EXPECT_EQ(CopyTable(table), BuildWith(1300, 0, 255)) << "over " << int{fill};
+    }
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[255], 255);
 }
 
 // Every int32 combination a host can write directly: no undefined behaviour
 // (the sanitizer build checks), and the ends follow the levels.
 TEST(GammaCurve, ExtremeSettings) {
-    const std::int32_t values[] = {kMin, kMin + 1, -1000, -1,   0,        1,
-                                   100,  255,      256,   3000, kMax - 1, kMax};
+    const std::int32_t values[] = {kInt32Min, kInt32Min + 1, -1000,    -1, 0, 1, 100, 255, 256,
+                                   3000,      kInt32Max - 1, kInt32Max};
     for (std::int32_t g : values) {
         for (std::int32_t b : values) {
             for (std::int32_t w : values) {
-                BuildWith(g, b, w);
+                const Table t = BuildWith(g, b, w);
                 if (b >= w) continue;
                 for (int i = 0; i < 256; ++i) {
-                    const int want = i <= b ? 0 : i >= w ? 255 : GammaTable[i];
-                    ASSERT_EQ(GammaTable[i], want) << g << " " << b << " " << w << " entry " << i;
+                    const int want = i <= b ? 0 : i >= w ? 255 : t[i];
+                    ASSERT_EQ(t[i], want) << g << " " << b << " " << w << " entry " << i;
                 }
             }
         }

@@ -6,35 +6,25 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/windows_api.h"
-#include "tests/support/gamma_table_copy.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/table.h"
 #include "tone/gamma_table.h"
 
 namespace {
 
 using namespace std::string_literals;
-using Table = TableCopy;
-
-Table Identity(std::vector<std::pair<int, int>> changes = {}) {
-    Table t;
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i);
-    for (auto [i, v] : changes) t[i] = static_cast<std::uint8_t>(v);
-    return t;
-}
-
-// A table that is not the identity, so that every entry a load must write
-// is seen to change.
-void FillWithCurve() {
-    Gamma = 2200;
-    BlackLevel = 16;
-    WhiteLevel = 235;
-    BuildGammaCurve();
+// A load into a table that is not the identity, so that every entry the
+// load must write is seen to change.
+Table LoadOverCurve() {
+    LumaTable table;
+    BuildCurveTable({.nGamma = 2200, .nBlackLevel = 16, .nWhiteLevel = 235}, table);
+    LoadStoredTable(table);
+    return CopyTable(table);
 }
 
 std::string ReadAll(const std::filesystem::path& file) {
@@ -65,27 +55,28 @@ std::vector<LoadCase> Cases() {
     for (int i = 0; i < 256; ++i) invertedTable[i] = static_cast<std::uint8_t>(255 - i);
 
     return {
-        {"NoFile", std::nullopt, Identity()},
-        {"OnlyKey16", "[Gamma]\n16=0\n", Identity({{16, 0}})},
+        {"NoFile", std::nullopt, IdentityTable()},
+        {"OnlyKey16", "[Gamma]\n16=0\n", IdentityTable({{16, 0}})},
         {"EveryKey", inverted, invertedTable},
         {"LowEightBits", "[Gamma]\n10=255\n11=256\n12=300\n13=-1\n14=0x1FF\n",
-         Identity({{10, 255}, {11, 0}, {12, 44}, {13, 255}, {14, 255}})},
+         IdentityTable({{10, 255}, {11, 0}, {12, 44}, {13, 255}, {14, 255}})},
         {"OtherSectionsAndKeysUnread",
          "[GammaFilter]\n5=1\n[Gamma]\n256=9\n-1=9\n+6=9\n[Other]\n6=2\n[Gamma]\n7=3\n",
-         Identity()},
-        {"LeadingZeroIsAnotherKey", "[Gamma]\n07=99\n", Identity()},
+         IdentityTable()},
+        {"LeadingZeroIsAnotherKey", "[Gamma]\n07=99\n", IdentityTable()},
         // Hostile files: each gives a defined table.
         {"TenMegabytes",
          "[Other]\n" + Repeat("key=value line of filler text\n", 350000) + "[Gamma]\n1=99\n",
-         Identity({{1, 99}})},
+         IdentityTable({{1, 99}})},
         {"MegabyteLine", "[Gamma]\n2=" + std::string(1 << 20, '7') + "\n3=5\n",
-         Identity({{2, 113}, {3, 5}})},
-        {"HundredDigits", "[Gamma]\n11=" + std::string(100, '1') + "\n", Identity({{11, 199}})},
-        {"NulBytes", "\0[Gamma]\n[Gamma]\n4=\0\0\n5=6\0\0\n\0\0\0"s, Identity({{5, 6}})},
+         IdentityTable({{2, 113}, {3, 5}})},
+        {"HundredDigits", "[Gamma]\n11=" + std::string(100, '1') + "\n",
+         IdentityTable({{11, 199}})},
+        {"NulBytes", "\0[Gamma]\n[Gamma]\n4=\0\0\n5=6\0\0\n\0\0\0"s, IdentityTable({{5, 6}})},
         {"InvalidUtf8",
          "\xEF\xBB\xBF[Gamma]\n6=\xC3\x28\n7=\xF0\x28\x8C\x28 9\n8=9\xE2\x82\n\xC0\xB1=1\n",
-         Identity({{6, 0}, {7, 0}, {8, 9}})},
-        {"CarriageReturnsOnly", "[Gamma]\r9=1\r\r\r10=2", Identity({{9, 1}, {10, 2}})},
+         IdentityTable({{6, 0}, {7, 0}, {8, 9}})},
+        {"CarriageReturnsOnly", "[Gamma]\r9=1\r\r\r10=2", IdentityTable({{9, 1}, {10, 2}})},
     };
 }
 
@@ -96,9 +87,7 @@ TEST_P(StoredTableLoad, Table) {
     ScratchDir dir;
     if (c.file) dir.Write("gamma.ini", *c.file);
     CurrentDirectory cd(dir.path());
-    FillWithCurve();
-    LoadStoredGammaTable();
-    EXPECT_EQ(CopyGammaTable(), c.want);
+    EXPECT_EQ(LoadOverCurve(), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredTableLoad, ::testing::ValuesIn(Cases()),
@@ -106,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredTableLoad, ::testing::ValuesIn(Cases()),
 
 TEST(StoredTable, ReadsAfreshAndNeverWrites) {
     ScratchDir first, second;
+    LumaTable table;
     const auto file = first.Write("gamma.ini", "[Gamma]\n1=10\n");
     second.Write("gamma.ini", "[Gamma]\n1=30\n");
     const auto stamp = std::filesystem::last_write_time(file) - std::chrono::hours(1);
@@ -113,23 +103,23 @@ TEST(StoredTable, ReadsAfreshAndNeverWrites) {
 
     {
         CurrentDirectory cd(first.path());
-        LoadStoredGammaTable();
-        EXPECT_EQ(GammaTable[1], 10);
-        LoadStoredGammaTable();
-        EXPECT_EQ(GammaTable[1], 10);
+        LoadStoredTable(table);
+        EXPECT_EQ(table[1], 10);
+        LoadStoredTable(table);
+        EXPECT_EQ(table[1], 10);
         EXPECT_EQ(ReadAll(file), "[Gamma]\n1=10\n");
         EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
 
         // An edit, later in time as a user's would be, shows at the next load.
         first.Write("gamma.ini", "[Gamma]\n1=20\n");
         std::filesystem::last_write_time(file, stamp + std::chrono::minutes(10));
-        LoadStoredGammaTable();
-        EXPECT_EQ(GammaTable[1], 20);
+        LoadStoredTable(table);
+        EXPECT_EQ(table[1], 20);
     }
     // The current directory is asked for at every load.
     CurrentDirectory cd(second.path());
-    LoadStoredGammaTable();
-    EXPECT_EQ(GammaTable[1], 30);
+    LoadStoredTable(table);
+    EXPECT_EQ(table[1], 30);
 }
 
 // Current directories around the longest that leaves room for
@@ -148,9 +138,7 @@ TEST(StoredTable, DirectoryLengths) {
 
         char probe[260];
         ASSERT_EQ(GetCurrentDirectoryA(sizeof probe, probe), length);
-        FillWithCurve();
-        LoadStoredGammaTable();
-        EXPECT_EQ(CopyGammaTable(), length <= 249 ? Identity({{1, 99}}) : Identity());
+        EXPECT_EQ(LoadOverCurve(), length <= 249 ? IdentityTable({{1, 99}}) : IdentityTable());
     }
 }
 
