@@ -1,0 +1,72 @@
+// Child programs (ffmpeg, ffprobe) started from an argument vector, never
+// through a shell, with pipes to their standard input and output as asked.
+// A child's standard error is always a pipe that a thread of ours reads to
+// the end, so that a chatty child never blocks on it; its last lines are
+// kept for the message when the child fails. Only the child's own pipe ends
+// are passed to it: a second child holding the first one's input open would
+// keep it from ever seeing the end of its input.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ChildProcess {
+  public:
+    enum Pipes : unsigned { kNoPipes = 0, kPipeInput = 1, kPipeOutput = 2 };
+
+    // program: the path to run (FindProgram's result; no search is made).
+    // args: the whole vector the child sees, args[0] its own name. Standard
+    // input and output that are not piped are the null device. Throws
+    // HostError(kExitData) when the program cannot be started.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, unsigned pipes);
+    // A child still running is killed and waited for.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Up to size bytes of the child's output; 0 once the child has closed it.
+    std::size_t Read(void* buffer, std::size_t size);
+    // Reads until the buffer is full or the output ends; the bytes read.
+    std::size_t ReadFull(void* buffer, std::size_t size);
+    // The rest of the child's output.
+    std::string ReadAll();
+
+    // All the bytes, or false once the child no longer reads its input
+    // (it closed it or ended).
+    bool Write(const void* data, std::size_t size);
+    // The child sees the end of its input.
+    void CloseInput();
+
+    // Waits for the child to end: its exit code, or 128 plus the number of
+    // the signal that ended it. Closes our pipe ends first.
+    int Wait();
+    // Ends the child at once; Wait still collects it.
+    void Kill();
+
+    // The last lines the child wrote to standard error, joined by '\n',
+    // after Wait.
+    std::string ErrorTail(std::size_t lines = 8) const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// How a Windows program's command line is built from its argument vector so
+// that the C runtime (and CommandLineToArgvW) splits it back into the same
+// arguments: quotes and backslashes escaped, spaces kept inside quotes.
+std::string WindowsCommandLine(const std::vector<std::string>& args);
+
+// The last lines of a child's standard error: a bounded buffer that keeps
+// the end of what was appended.
+class ErrorTailBuffer {
+  public:
+    void Append(const char* data, std::size_t size);
+    std::string LastLines(std::size_t lines) const;
+
+  private:
+    std::string text_;
+};

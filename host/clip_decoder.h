@@ -1,0 +1,50 @@
+// A clip's video decoded by ffmpeg into planar frames, one at a time,
+// through a pipe: every frame as decoded (none dropped or repeated), in
+// display orientation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/child_process.h"
+#include "host/find_program.h"
+#include "host/planar_frame.h"
+#include "host/probe.h"
+
+struct DecodeRequest {
+    std::string pixFmt;        // one PlanarLayoutFor knows
+    std::string at;            // where to start, as ffmpeg reads a time; "" the start
+    std::int64_t frames = -1;  // at most this many; -1 all
+};
+
+// The ffmpeg command line, its program name first.
+std::vector<std::string> DecodeArguments(const std::string& program, const ClipInfo& clip,
+                                         const std::string& input, const DecodeRequest& request);
+
+class ClipDecoder {
+  public:
+    ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
+                const DecodeRequest& request);
+
+    const PlanarLayout& layout() const { return layout_; }
+
+    // The next frame into layout().frameBytes() bytes; false at the end.
+    // Throws HostError when ffmpeg ends inside a frame.
+    bool Next(std::uint8_t* frame);
+
+    // Waits for ffmpeg; throws HostError with its last lines when it failed.
+    void Finish();
+
+    // Ends ffmpeg early, when the frames are no longer wanted.
+    void Stop();
+
+  private:
+    std::string input_;
+    PlanarLayout layout_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// "ffmpeg failed (exit code 1) while decoding in.mp4:" and its last lines.
+std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing);

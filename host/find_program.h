@@ -1,0 +1,25 @@
+// Finding ffmpeg and ffprobe. We search the PATH ourselves, and only its
+// absolute folders: a bare name given to CreateProcessW would be looked for
+// in the current directory first, so a file dropped there could run in
+// place of the real program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The folders of a PATH value, in order, without empty or relative entries.
+// separator: ':' on POSIX systems, ';' on Windows.
+std::vector<std::string> SearchFolders(const std::string& path, char separator);
+
+// The path of the program called name (".exe" added on Windows): in dir
+// when dir is not empty, else in the first folder of the PATH that has it.
+// "" when there is none.
+std::string FindProgram(const std::string& name, const std::string& dir);
+
+struct MediaTools {
+    std::string ffmpeg, ffprobe;
+};
+
+// Both programs, from dir (--ffmpeg DIR) or the PATH. Throws
+// HostError(kExitData) saying how to get them.
+MediaTools FindMediaTools(const std::string& dir);
