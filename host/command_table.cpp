@@ -60,6 +60,21 @@ const OptionSpec kOptions[] = {
          o.interpolation = ParseInterpolationOption(v);
          o.interpolationGiven = true;
      }},
+    {"--sample", "N", false, "",
+     "read N frames spread over the footage instead of every frame",
+     [](Options& o, const std::string& v) {
+         o.sample = ParseCount("--sample", v);
+         if (o.sample == 0) throw HostError(kExitUsage, "bad --sample \"0\": at least one frame");
+     }},
+    {"--clip", "PERCENT", false, "",
+     "the share of samples left below black and above white (0.1 unless given)",
+     [](Options& o, const std::string& v) { o.clipPercent = ParseClipPercent(v); }},
+    {"--module", "MODULE", false, "",
+     "the plug-in module that applies the suggested settings for --plot",
+     [](Options& o, const std::string& v) { o.module = NonEmpty("--module", v); }},
+    {"--plot", "SVG", false, "",
+     "draw the luma histogram before and after the suggested settings",
+     [](Options& o, const std::string& v) { o.plot = NonEmpty("--plot", v); }},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -85,6 +100,10 @@ const CommandSpec kCommands[] = {
     {"bench", {"MODULE"}, {"--size", "--frames", "SETTINGS"}, {"--size"},
      "time the filter beside memcpy (200 frames unless --frames)",
      RunBench, nullptr, false},
+    {"levels", {"INPUT"}, {"--size", "--sample", "--clip", "--module", "--plot"}, {},
+     "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "
+     "stretch them",
+     nullptr, RunLevels, false},
     {"help", {"[COMMAND]"}, {}, {},
      "every command, or one command's options",
      nullptr, RunHelp, false},

@@ -11,3 +11,5 @@ void RunIni(PluginHost& host, const Options& options);
 void RunPlot(PluginHost& host, const Options& options);
 void RunFrames(PluginHost& host, const Options& options);
 void RunBench(PluginHost& host, const Options& options);
+// Needs no module unless --plot is given.
+void RunLevels(const Options& options);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "host/host_error.h"
+#include "host/utf8_path.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ std::string ParseCurvesFile(const std::string& bytes, std::vector<KeyPoint>* poi
 }
 
 std::vector<KeyPoint> ReadCurvesFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
-                     std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) throw HostError(kExitData, "cannot read curves file " + path);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw HostError(kExitData, "cannot read curves file " + path);

@@ -1,5 +1,6 @@
 #include "host/option_values.h"
 
+#include "host/command_table.h"
 #include "host/host_error.h"
 
 namespace {
@@ -66,7 +67,22 @@ Interpolation ParseInterpolationOption(const std::string& text) {
     return i;
 }
 
-void CheckKeyPointOptions(const Options& o) {
+double ParseClipPercent(const std::string& text) {
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    const std::int64_t w = whole.empty() && !fraction.empty() ? 0 : Digits(whole, 2);
+    const std::int64_t f = fraction.empty() ? 0 : Digits(fraction, 6);
+    if (w < 0 || f < 0 || (dot != std::string::npos && fraction.empty()))
+        Usage("bad --clip \"" + text + "\": expected a percentage such as 0.1");
+    const double v = std::stod("0" + text);
+    if (v >= 50) Usage("bad --clip \"" + text + "\": must be below 50");
+    return v;
+}
+
+void CheckOptionCombinations(const Options& o) {
+    if (o.module.empty() != o.plot.empty() && o.command != nullptr && o.command->name == "levels")
+        Usage("levels: --module and --plot go together");
     const char* source = !o.points.empty() ? "--points" : "--acv";
     if (!o.points.empty() && !o.curvesFile.empty())
         Usage("--points and --acv each give the whole table; use one");

@@ -20,5 +20,9 @@ const std::string& NonEmpty(const std::string& option, const std::string& text);
 std::vector<KeyPoint> ParsePoints(const std::string& text);
 // "pchip", "natural" or "linear".
 Interpolation ParseInterpolationOption(const std::string& text);
-// --points and --acv exclude each other and the settings; --interp needs one.
-void CheckKeyPointOptions(const Options& options);
+// "0.1": a percentage from 0 up to, not including, 50.
+double ParseClipPercent(const std::string& text);
+// What single options cannot check: --points and --acv exclude each other
+// and the settings, --interp needs one of them; --module and --plot go
+// together.
+void CheckOptionCombinations(const Options& options);

@@ -70,6 +70,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
                   " is required");
         }
     }
-    CheckKeyPointOptions(o);
+    CheckOptionCombinations(o);
     return o;
 }

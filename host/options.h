@@ -31,6 +31,11 @@ struct Options {
     std::string curvesFile;
     Interpolation interpolation = Interpolation::kPchip;
     bool interpolationGiven = false;
+    // levels: frames to read spread over the footage (-1 all), the share
+    // of samples clipped at each end, and the histogram plot.
+    std::int64_t sample = -1;
+    double clipPercent = 0.1;
+    std::string plot;
 };
 
 // Whether the table comes from key points rather than the settings.

@@ -3,6 +3,7 @@
 #include "host/apply_settings.h"
 #include "host/commands.h"
 #include "host/output_file.h"
+#include "host/svg.h"
 #include "host/table_source.h"
 
 namespace {
@@ -12,67 +13,34 @@ constexpr double kLeft = 60, kTop = 50, kSide = 480;
 double X(double input) { return kLeft + input * kSide / 255.0; }
 double Y(double output) { return kTop + kSide - output * kSide / 255.0; }
 
-std::string Num(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.1f", v);
-    return b;
-}
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Line(double x1, double y1, double x2, double y2, const char* style) {
-    return "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
-           Num(y2) + "\" " + style + "/>\n";
-}
-
-std::string Text(double x, double y, const std::string& text, const std::string& style) {
-    return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" " + style + ">" + Escape(text) +
-           "</text>\n";
-}
-
 }  // namespace
 
 void RunPlot(PluginHost& host, const Options& options) {
     const bool drawn = DrawsKeyPoints(options);
     const Mapping m = CommandMapping(host, options);
-    std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"580\" height=\"600\" viewBox=\"0 0 580 "
-        "600\" "
-        "font-family=\"sans-serif\" font-size=\"12\">\n"
-        "<rect width=\"580\" height=\"600\" fill=\"white\"/>\n";
-    svg +=
-        Text(290, 22,
-             std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
-             "text-anchor=\"middle\" font-size=\"15\"");
-    svg +=
-        Text(290, 40, drawn ? "key points " + DescribeKeyPoints(options) : DescribeSettings(host),
-             "text-anchor=\"middle\" font-size=\"11\"");
+    std::string svg = SvgStart(580, 600);
+    svg += SvgText(
+        290, 22,
+        std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
+        "text-anchor=\"middle\" font-size=\"15\"");
+    svg += SvgText(290, 40,
+                   drawn ? "key points " + DescribeKeyPoints(options) : DescribeSettings(host),
+                   "text-anchor=\"middle\" font-size=\"11\"");
     for (int v = 0; v <= 256; v += 64) {
         const int t = v > 255 ? 255 : v;
-        svg += Line(X(t), Y(0), X(t), Y(255), "stroke=\"#ddd\"");
-        svg += Line(X(0), Y(t), X(255), Y(t), "stroke=\"#ddd\"");
-        svg += Text(X(t), Y(0) + 16, std::to_string(t), "text-anchor=\"middle\"");
-        svg += Text(X(0) - 6, Y(t) + 4, std::to_string(t), "text-anchor=\"end\"");
+        svg += SvgLine(X(t), Y(0), X(t), Y(255), "stroke=\"#ddd\"");
+        svg += SvgLine(X(0), Y(t), X(255), Y(t), "stroke=\"#ddd\"");
+        svg += SvgText(X(t), Y(0) + 16, std::to_string(t), "text-anchor=\"middle\"");
+        svg += SvgText(X(0) - 6, Y(t) + 4, std::to_string(t), "text-anchor=\"end\"");
     }
-    svg += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(kSide) +
-           "\" height=\"" + Num(kSide) + "\" fill=\"none\" stroke=\"#444\"/>\n";
-    svg += Text(X(127.5), Y(0) + 34, "input", "text-anchor=\"middle\"");
-    svg += Text(18, Y(127.5), "output",
-                "text-anchor=\"middle\" transform=\"rotate(-90 18 " + Num(Y(127.5)) + ")\"");
-    svg += Line(X(0), Y(0), X(255), Y(255), "stroke=\"#999\" stroke-dasharray=\"6 4\"");
+    svg += "<rect x=\"" + SvgNumber(kLeft) + "\" y=\"" + SvgNumber(kTop) + "\" width=\"" +
+           SvgNumber(kSide) + "\" height=\"" + SvgNumber(kSide) +
+           "\" fill=\"none\" stroke=\"#444\"/>\n";
+    svg += SvgText(X(127.5), Y(0) + 34, "input", "text-anchor=\"middle\"");
+    svg +=
+        SvgText(18, Y(127.5), "output",
+                "text-anchor=\"middle\" transform=\"rotate(-90 18 " + SvgNumber(Y(127.5)) + ")\"");
+    svg += SvgLine(X(0), Y(0), X(255), Y(255), "stroke=\"#999\" stroke-dasharray=\"6 4\"");
 
     // The levels, where the settings have them inside the input range.
     // Black's label to the right of its line, white's to the left.
@@ -88,24 +56,24 @@ void RunPlot(PluginHost& host, const Options& options) {
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);
         if (v < 0 || v > 255) continue;
-        svg += Line(X(v), Y(0), X(v), Y(255), "stroke=\"#c33\" stroke-dasharray=\"3 3\"");
-        svg +=
-            Text(X(v) + level.dx, Y(255) + 14, std::string(level.label) + " " + std::to_string(v),
-                 std::string("fill=\"#c33\" text-anchor=\"") + level.anchor + "\"");
+        svg += SvgLine(X(v), Y(0), X(v), Y(255), "stroke=\"#c33\" stroke-dasharray=\"3 3\"");
+        svg += SvgText(X(v) + level.dx, Y(255) + 14,
+                       std::string(level.label) + " " + std::to_string(v),
+                       std::string("fill=\"#c33\" text-anchor=\"") + level.anchor + "\"");
     }
 
     std::string points;
     for (int i = 0; i < 256; ++i) {
         if (i) points += ' ';
-        points += Num(X(i));
+        points += SvgNumber(X(i));
         points += ',';
-        points += Num(Y(m[i]));
+        points += SvgNumber(Y(m[i]));
     }
     svg += "<polyline fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\" points=\"" + points +
            "\"/>\n";
     if (drawn) {
         for (const KeyPoint& p : OptionKeyPoints(options))
-            svg += "<circle cx=\"" + Num(X(p.input)) + "\" cy=\"" + Num(Y(p.output)) +
+            svg += "<circle cx=\"" + SvgNumber(X(p.input)) + "\" cy=\"" + SvgNumber(Y(p.output)) +
                    "\" r=\"4\" fill=\"white\" stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
     }
     svg += "</svg>\n";

@@ -1,0 +1,143 @@
+// gammahost levels: reads the luma of footage and suggests the settings
+// that stretch it.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/luma_levels.h"
+#include "host/output_file.h"
+#include "host/plugin_host.h"
+#include "host/svg.h"
+#include "host/utf8_path.h"
+
+namespace {
+
+// The frames to read of `total`: all, or `sample` spread evenly over them,
+// each from the middle of its share.
+std::vector<std::int64_t> SampledFrames(std::int64_t total, std::int64_t sample) {
+    std::vector<std::int64_t> frames;
+    const std::int64_t n = sample < 0 || sample >= total ? total : sample;
+    for (std::int64_t k = 0; k < n; ++k)
+        frames.push_back(n == total ? k : (2 * k + 1) * total / (2 * n));
+    return frames;
+}
+
+// Raw yuyv422 frames of the --size from a file.
+std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
+    std::error_code ec;
+    const auto path = Utf8Path(o.input);
+    const auto bytes = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) throw HostError(kExitData, "cannot read " + o.input);
+    const std::size_t frameBytes = std::size_t(o.width) * 2 * std::size_t(o.height);
+    const std::int64_t total = static_cast<std::int64_t>(bytes / frameBytes);
+    if (bytes % frameBytes != 0)
+        throw HostError(kExitData, o.input + " is not whole " + std::to_string(o.width) + "x" +
+                                       std::to_string(o.height) +
+                                       " yuyv422 frames: " + std::to_string(bytes % frameBytes) +
+                                       " bytes left over after " + std::to_string(total) +
+                                       " frames");
+    if (total == 0) throw HostError(kExitData, o.input + " holds no frames");
+    const std::vector<std::int64_t> frames = SampledFrames(total, o.sample);
+    std::vector<std::uint8_t> frame(frameBytes);
+    for (std::int64_t f : frames) {
+        in.seekg(static_cast<std::streamoff>(f) * static_cast<std::streamoff>(frameBytes));
+        in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frameBytes));
+        if (!in)
+            throw HostError(kExitData,
+                            "cannot read frame " + std::to_string(f + 1) + " of " + o.input);
+        histogram.AddPacked(frame.data(), frameBytes);
+    }
+    return o.input + ": " + std::to_string(frames.size()) + " of " + std::to_string(total) +
+           " frames of " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
+           std::to_string(histogram.total) + " luma samples";
+}
+
+// The histogram as a filled outline over inputs 0..255, scaled to `peak`.
+std::string HistogramPath(const std::array<std::uint64_t, 256>& counts, std::uint64_t peak,
+                          double left, double bottom, double width, double height,
+                          const std::string& style) {
+    std::string d = "M" + SvgNumber(left) + " " + SvgNumber(bottom);
+    for (int v = 0; v < 256; ++v) {
+        const double share =
+            peak ? static_cast<double>(counts[v] < peak ? counts[v] : peak) / peak : 0;
+        const double y = bottom - share * height;
+        d += " L" + SvgNumber(left + v * width / 256) + " " + SvgNumber(y) + " L" +
+             SvgNumber(left + (v + 1) * width / 256) + " " + SvgNumber(y);
+    }
+    d += " L" + SvgNumber(left + width) + " " + SvgNumber(bottom) + " Z";
+    return "<path d=\"" + d + "\" " + style + "/>\n";
+}
+
+// The luma histogram before and after the module's mapping.
+void WriteHistogramPlot(const Options& o, const LumaHistogram& before, const Mapping& mapping,
+                        const std::string& settings) {
+    std::array<std::uint64_t, 256> after{};
+    for (int v = 0; v < 256; ++v) after[mapping[v]] += before.counts[v];
+    // Scaled to the tallest bar of either, but a lone spike (all the
+    // clipped samples land on 0 or 255) must not flatten the rest: at most
+    // four times the tallest bar of the input's inner levels.
+    std::uint64_t peak = 0, inner = 0;
+    for (int v = 0; v < 256; ++v) {
+        peak = std::max({peak, before.counts[v], after[v]});
+        if (v > 0 && v < 255) inner = std::max(inner, before.counts[v]);
+    }
+    if (inner > 0 && peak > 4 * inner) peak = 4 * inner;
+
+    constexpr double kLeft = 40, kTop = 60, kWidth = 512, kHeight = 300;
+    std::string svg = SvgStart(600, 420);
+    svg +=
+        SvgText(300, 22, "luma histogram of " + o.input, "text-anchor=\"middle\" font-size=\"15\"");
+    svg += SvgText(300, 40, "before, and after " + settings,
+                   "text-anchor=\"middle\" font-size=\"11\"");
+    svg += HistogramPath(before.counts, peak, kLeft, kTop + kHeight, kWidth, kHeight,
+                         "fill=\"#bbb\" fill-opacity=\"0.7\" stroke=\"#888\"");
+    svg += HistogramPath(after, peak, kLeft, kTop + kHeight, kWidth, kHeight,
+                         "fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1.5\"");
+    for (int v : {0, 16, 64, 128, 192, 235, 255}) {
+        const double x = kLeft + (v + 0.5) * kWidth / 256;
+        svg += SvgLine(x, kTop + kHeight, x, kTop + kHeight + 5, "stroke=\"#444\"");
+        svg += SvgText(x, kTop + kHeight + 18, std::to_string(v), "text-anchor=\"middle\"");
+    }
+    svg += SvgLine(kLeft, kTop + kHeight, kLeft + kWidth, kTop + kHeight, "stroke=\"#444\"");
+    svg += "<rect x=\"" + SvgNumber(kLeft + 10) + "\" y=\"" + SvgNumber(kTop + kHeight + 34) +
+           "\" width=\"14\" height=\"10\" fill=\"#bbb\" stroke=\"#888\"/>\n";
+    svg += SvgText(kLeft + 30, kTop + kHeight + 43, "before", "");
+    svg += SvgLine(kLeft + 110, kTop + kHeight + 39, kLeft + 124, kTop + kHeight + 39,
+                   "stroke=\"#1f5fbf\" stroke-width=\"1.5\"");
+    svg += SvgText(kLeft + 130, kTop + kHeight + 43, "after", "");
+    svg += "</svg>\n";
+    WriteText(o.plot, svg);
+}
+
+}  // namespace
+
+void RunLevels(const Options& o) {
+    LumaHistogram histogram;
+    if (o.width == 0)
+        throw HostError(
+            kExitUsage,
+            "levels: reading a clip needs ffmpeg; give --size WxH for raw yuyv422 frames");
+    const std::string what = ReadRaw(o, histogram);
+    const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
+    std::string report = LevelsReport(histogram, s, o.clipPercent, what);
+
+    if (!o.plot.empty()) {
+        PluginHost host(o.module);
+        host.Apply(host.RowOrThrow("BlackLevel"), s.blackLevel);
+        host.Apply(host.RowOrThrow("WhiteLevel"), s.whiteLevel);
+        host.Apply(host.RowOrThrow("Gamma"), s.gamma);
+        host.Refresh();
+        const Mapping mapping = ReadMapping(host.info());
+        const int median = static_cast<int>(s.median + 0.5);
+        report += "under " + o.module + " the median " + std::to_string(median) + " maps to " +
+                  std::to_string(mapping[median]) + "\n";
+        WriteHistogramPlot(o, histogram, mapping,
+                           "BlackLevel=" + std::to_string(s.blackLevel) + " WhiteLevel=" +
+                               std::to_string(s.whiteLevel) + " Gamma=" + std::to_string(s.gamma));
+    }
+    WriteText("", report);
+}

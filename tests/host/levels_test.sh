@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# End-to-end cases of gammahost levels.
+#   levels_test.sh GAMMAHOST MODULE [RUNNER...]
+set -u
+. "$(dirname "$0")/e2e_lib.sh"
+host=$1 M=$2
+shift 2
+e2e_setup "$host" "$@"
+
+# Three 4x1 yuyv422 frames with all luma 50, then 150, then 250; chroma 0,
+# which must not count.
+frame() { for _ in 1 2 3 4; do printf "\\$(printf %o "$1")\\000"; done; }
+{ frame 50; frame 150; frame 250; } > three.raw
+head -c 20 three.raw > partial.raw
+: > empty.raw
+
+# The settings file lines of the report, as a file to paste them into.
+pasted() { sed -n '/^settings file lines:$/,$p' stdout.txt | tail -n +2 > pasted.ini; }
+set_line() { sed -n 's/^  \(--set .*\)$/\1/p' stdout.txt; }
+
+row "every frame" 0 '' 'gh levels three.raw --size 4x1' \
+  'out_line "three.raw: 3 of 3 frames of 4x1, 12 luma samples" && out_line "  minimum   50" &&
+   out_line "  median    150" && out_line "  maximum   250" &&
+   out_line "outside 16..235: 0.000 % below, 33.333 % above" && ! out_has "video range"'
+row "--sample 1 reads the middle frame" 0 '' 'gh levels three.raw --size 4x1 --sample 1' \
+  'out_line "three.raw: 1 of 3 frames of 4x1, 4 luma samples" && out_line "  minimum   150" &&
+   out_line "  maximum   150" && out_line "video range: nothing below 16 or above 235"'
+row "--sample 2 reads the first and the last" 0 '' 'gh levels three.raw --size 4x1 --sample 2' \
+  'out_line "  minimum   50" && out_line "  maximum   250" && out_line "  median    150"'
+row "--clip moves black and white inwards" 0 '' 'gh levels three.raw --size 4x1 --clip 20' \
+  'out_has "black and white at 20 % and 80 %" && out_line "  --set BlackLevel=50 --set WhiteLevel=250 --set Gamma=1.000"'
+row "the settings file lines and the --set options are the same settings" 0 '' \
+  'gh levels three.raw --size 4x1 --clip 10' \
+  'pasted &&
+   gh table "$M" --settings pasted.ini > a.txt && eval "gh table \"\$M\" $(set_line)" > b.txt && same a.txt b.txt'
+row "--module --plot: histogram before and after, median at mid-grey" 0 '' \
+  'gh levels three.raw --size 4x1 --module "$M" --plot histogram.svg' \
+  '[ "$(grep -c "<path" histogram.svg)" -eq 2 ] && grep -q "luma histogram of three.raw" histogram.svg &&
+   out_has "the median 150 maps to 127"'
+
+row "missing input" 1 "cannot read missing.raw" 'gh levels missing.raw --size 4x1'
+row "a partial frame" 1 "not whole 4x1 yuyv422 frames: 4 bytes left over after 2 frames" \
+  'gh levels partial.raw --size 4x1'
+row "no frames" 1 "empty.raw holds no frames" 'gh levels empty.raw --size 4x1'
+row "--clip of 50" 2 'bad --clip "50": must be below 50' 'gh levels three.raw --size 4x1 --clip 50'
+row "--clip not a number" 2 'bad --clip "1e-3"' 'gh levels three.raw --size 4x1 --clip 1e-3'
+row "--sample 0" 2 'bad --sample "0"' 'gh levels three.raw --size 4x1 --sample 0'
+row "--module without --plot" 2 "--module and --plot go together" \
+  'gh levels three.raw --size 4x1 --module "$M"'
+row "--plot without --module" 2 "--module and --plot go together" \
+  'gh levels three.raw --size 4x1 --plot h.svg' '[ ! -e h.svg ]'
+row "no INPUT" 2 "levels: no INPUT given" 'gh levels --size 4x1'
+
+e2e_finish
