@@ -75,6 +75,9 @@ const OptionSpec kOptions[] = {
     {"--plot", "SVG", false, "",
      "draw the luma histogram before and after the suggested settings",
      [](Options& o, const std::string& v) { o.plot = NonEmpty("--plot", v); }},
+    {"--ffmpeg", "DIR", false, "",
+     "the folder of ffmpeg and ffprobe, instead of the PATH",
+     [](Options& o, const std::string& v) { o.ffmpegDir = NonEmpty("--ffmpeg", v); }},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -100,7 +103,7 @@ const CommandSpec kCommands[] = {
     {"bench", {"MODULE"}, {"--size", "--frames", "SETTINGS"}, {"--size"},
      "time the filter beside memcpy (200 frames unless --frames)",
      RunBench, nullptr, false},
-    {"levels", {"INPUT"}, {"--size", "--sample", "--clip", "--module", "--plot"}, {},
+    {"levels", {"INPUT"}, {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg"}, {},
      "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "
      "stretch them",
      nullptr, RunLevels, false},

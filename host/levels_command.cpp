@@ -1,10 +1,12 @@
 // gammahost levels: reads the luma of footage and suggests the settings
 // that stretch it.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "host/clip_decoder.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/luma_levels.h"
@@ -56,19 +58,71 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
            std::to_string(histogram.total) + " luma samples";
 }
 
+// A clip, decoded by ffmpeg into its own planar format, whose luma plane
+// leads each frame: every frame in turn, or with --sample one frame at
+// each of N times spread over its duration, each decoded by a run of its
+// own that seeks there.
+std::string ReadClip(const Options& o, LumaHistogram& histogram) {
+    const MediaTools tools = FindMediaTools(o.ffmpegDir);
+    const ClipInfo clip = ProbeClip(tools, o.input);
+    const std::string format = DecodeFormatFor(clip.pixFmt);
+    const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    std::vector<std::uint8_t> frame;
+    auto read = [&](ClipDecoder& decoder) {
+        frame.resize(decoder.layout().frameBytes());
+        if (!decoder.Next(frame.data())) return false;
+        histogram.Add(frame.data(), decoder.layout().lumaBytes());
+        return true;
+    };
+
+    std::int64_t frames = 0;
+    if (o.sample > 0 && clip.frames > o.sample && clip.duration > 0) {
+        for (std::int64_t k = 0; k < o.sample; ++k) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.6f", clip.duration * (2 * k + 1) / (2 * o.sample));
+            ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
+            if (read(decoder)) ++frames;
+            decoder.Finish();
+        }
+        if (frames == 0) throw HostError(kExitData, "no frame of " + o.input + " could be read");
+        char what[256];
+        std::snprintf(what, sizeof what,
+                      ": %lld frames of %s spread over %.2f s (about %lld frames)",
+                      static_cast<long long>(frames), size.c_str(), clip.duration,
+                      static_cast<long long>(clip.frames));
+        return o.input + what + ", " + std::to_string(histogram.total) + " luma samples";
+    }
+    ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
+    while (read(decoder)) ++frames;
+    decoder.Finish();
+    if (frames == 0) throw HostError(kExitData, o.input + " holds no frames");
+    return o.input + ": " + std::to_string(frames) + " of " + std::to_string(frames) +
+           " frames of " + size + ", " + std::to_string(histogram.total) + " luma samples";
+}
+
 // The histogram as a filled outline over inputs 0..255, scaled to `peak`.
 std::string HistogramPath(const std::array<std::uint64_t, 256>& counts, std::uint64_t peak,
                           double left, double bottom, double width, double height,
                           const std::string& style) {
-    std::string d = "M" + SvgNumber(left) + " " + SvgNumber(bottom);
+    auto to = [](std::string& d, double x, double y) {
+        d += " L";
+        d += SvgNumber(x);
+        d += ' ';
+        d += SvgNumber(y);
+    };
+    std::string d = "M";
+    d += SvgNumber(left);
+    d += ' ';
+    d += SvgNumber(bottom);
     for (int v = 0; v < 256; ++v) {
         const double share =
             peak ? static_cast<double>(counts[v] < peak ? counts[v] : peak) / peak : 0;
         const double y = bottom - share * height;
-        d += " L" + SvgNumber(left + v * width / 256) + " " + SvgNumber(y) + " L" +
-             SvgNumber(left + (v + 1) * width / 256) + " " + SvgNumber(y);
+        to(d, left + v * width / 256, y);
+        to(d, left + (v + 1) * width / 256, y);
     }
-    d += " L" + SvgNumber(left + width) + " " + SvgNumber(bottom) + " Z";
+    to(d, left + width, bottom);
+    d += " Z";
     return "<path d=\"" + d + "\" " + style + "/>\n";
 }
 
@@ -117,11 +171,7 @@ void WriteHistogramPlot(const Options& o, const LumaHistogram& before, const Map
 
 void RunLevels(const Options& o) {
     LumaHistogram histogram;
-    if (o.width == 0)
-        throw HostError(
-            kExitUsage,
-            "levels: reading a clip needs ffmpeg; give --size WxH for raw yuyv422 frames");
-    const std::string what = ReadRaw(o, histogram);
+    const std::string what = o.width == 0 ? ReadClip(o, histogram) : ReadRaw(o, histogram);
     const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
     std::string report = LevelsReport(histogram, s, o.clipPercent, what);
 

@@ -112,8 +112,10 @@ std::string LevelsReport(const LumaHistogram& h, const SuggestedSettings& s, dou
         for (int v = 0; v < 16; ++v) below += h.counts[v];
         for (int v = 236; v < 256; ++v) above += h.counts[v];
         char b[128];
-        std::snprintf(b, sizeof b, "outside 16..235: %.3f %% below, %.3f %% above\n",
-                      100.0 * below / h.total, 100.0 * above / h.total);
+        std::snprintf(b, sizeof b,
+                      "outside 16..235: %llu samples below (%.3f %%), %llu above (%.3f %%)\n",
+                      static_cast<unsigned long long>(below), 100.0 * below / h.total,
+                      static_cast<unsigned long long>(above), 100.0 * above / h.total);
         out += b;
     }
     out += "suggested settings: black and white at " + Percent(clipPercent) + " and " +

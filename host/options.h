@@ -36,6 +36,7 @@ struct Options {
     std::int64_t sample = -1;
     double clipPercent = 0.1;
     std::string plot;
+    std::string ffmpegDir;  // --ffmpeg: where ffmpeg and ffprobe are; "" the PATH
 };
 
 // Whether the table comes from key points rather than the settings.

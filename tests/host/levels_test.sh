@@ -21,7 +21,7 @@ set_line() { sed -n 's/^  \(--set .*\)$/\1/p' stdout.txt; }
 row "every frame" 0 '' 'gh levels three.raw --size 4x1' \
   'out_line "three.raw: 3 of 3 frames of 4x1, 12 luma samples" && out_line "  minimum   50" &&
    out_line "  median    150" && out_line "  maximum   250" &&
-   out_line "outside 16..235: 0.000 % below, 33.333 % above" && ! out_has "video range"'
+   out_line "outside 16..235: 0 samples below (0.000 %), 4 above (33.333 %)" && ! out_has "video range"'
 row "--sample 1 reads the middle frame" 0 '' 'gh levels three.raw --size 4x1 --sample 1' \
   'out_line "three.raw: 1 of 3 frames of 4x1, 4 luma samples" && out_line "  minimum   150" &&
    out_line "  maximum   150" && out_line "video range: nothing below 16 or above 235"'
@@ -37,6 +37,23 @@ row "--module --plot: histogram before and after, median at mid-grey" 0 '' \
   'gh levels three.raw --size 4x1 --module "$M" --plot histogram.svg' \
   '[ "$(grep -c "<path" histogram.svg)" -eq 2 ] && grep -q "luma histogram of three.raw" histogram.svg &&
    out_has "the median 150 maps to 127"'
+
+# --- clips, through ffmpeg (the Linux one cannot serve the Windows build) -----------
+# The same three frames as 4x2 yuv420p, losslessly in FFV1.
+plane() { for _ in $(seq "$2"); do printf "\\$(printf %o "$1")"; done; }
+if ! on_wine; then
+  { for y in 50 150 250; do plane "$y" 8; plane 128 4; done; } > three.yuv
+  ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s 4x2 -r 10 -i three.yuv -c:v ffv1 three.nut
+  printf 'not a clip' > text.mp4
+fi
+row --native "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
+  'out_line "three.nut: 3 of 3 frames of 4x2, 24 luma samples" && out_line "  minimum   50" &&
+   out_line "  median    150" && out_line "  maximum   250"'
+row --native "a clip: --sample 1 reads the middle frame" 0 '' 'gh levels three.nut --sample 1' \
+  'out_has "three.nut: 1 frame of 4x2 spread over" && out_line "  minimum   150" &&
+   out_line "  maximum   150"'
+row --native "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
+row --native "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
 
 row "missing input" 1 "cannot read missing.raw" 'gh levels missing.raw --size 4x1'
 row "a partial frame" 1 "not whole 4x1 yuyv422 frames: 4 bytes left over after 2 frames" \

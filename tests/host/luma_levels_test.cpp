@@ -112,7 +112,8 @@ TEST(LumaLevels, Report) {
     const LumaHistogram full = Histogram({{0, 1}, {15, 1}, {128, 6}, {236, 2}});
     const std::string outside = LevelsReport(full, SuggestSettings(full, 0.1), 0.1, "x");
     EXPECT_EQ(outside.find("video range"), std::string::npos);
-    EXPECT_NE(outside.find("outside 16..235: 20.000 % below, 20.000 % above\n"), std::string::npos)
+    EXPECT_NE(outside.find("outside 16..235: 2 samples below (20.000 %), 2 above (20.000 %)\n"),
+              std::string::npos)
         << outside;
     EXPECT_NE(outside.find("  99.9 %    236\n"), std::string::npos) << outside;
 }
