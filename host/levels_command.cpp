@@ -87,9 +87,9 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
         if (frames == 0) throw HostError(kExitData, "no frame of " + o.input + " could be read");
         char what[256];
         std::snprintf(what, sizeof what,
-                      ": %lld frames of %s spread over %.2f s (about %lld frames)",
-                      static_cast<long long>(frames), size.c_str(), clip.duration,
-                      static_cast<long long>(clip.frames));
+                      ": %lld frame%s of %s spread over %.2f s (about %lld frames)",
+                      static_cast<long long>(frames), frames == 1 ? "" : "s", size.c_str(),
+                      clip.duration, static_cast<long long>(clip.frames));
         return o.input + what + ", " + std::to_string(histogram.total) + " luma samples";
     }
     ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
