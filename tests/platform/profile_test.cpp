@@ -1,8 +1,11 @@
-// One table of small files, read through the native lookup and, in the
-// Windows build, through the Windows API itself: both must give these
-// results.
+// The cases of tests/data/profile_cases.txt, read through the native lookup
+// and, in the Windows build, through the Windows API itself: both must give
+// these results. The table editor page reads the same cases.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,102 +14,142 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 struct ProfileCase {
-    const char* name;
-    std::string bytes;
-    const char* key;
+    std::string name;
+    std::string key;
     UINT want;  // the default is 7
+    std::string bytes;
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
 
-std::string Utf16(std::string_view ascii, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s;
-    for (char c : ascii) {
-        if (bigEndian) out += '\0';
-        out += c;
-        if (!bigEndian) out += '\0';
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "[utf16le|utf16be] \"text\"" to the file's bytes; false on a malformed field.
+bool FileBytes(std::string_view field, std::string& bytes) {
+    int order = 0;  // 0: bytes as written, 1: UTF-16LE, 2: UTF-16BE
+    for (std::string_view prefix : {"utf16le", "utf16be"}) {
+        if (field.substr(0, prefix.size()) == prefix) {
+            order = prefix == "utf16le" ? 1 : 2;
+            field.remove_prefix(prefix.size());
+        }
+    }
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"') return false;
+    field = field.substr(1, field.size() - 2);
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text += field[i];
+            continue;
+        }
+        if (++i == field.size()) return false;
+        switch (field[i]) {
+            case 'r': text += '\r'; break;
+            case 'n': text += '\n'; break;
+            case 't': text += '\t'; break;
+            case '0': text += '\0'; break;
+            case '"': text += '"'; break;
+            case '\\': text += '\\'; break;
+            case 'x': {
+                const int hi = i + 2 < field.size() ? HexDigit(field[i + 1]) : -1;
+                const int lo = hi >= 0 ? HexDigit(field[i + 2]) : -1;
+                if (lo < 0) return false;
+                text += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    if (order == 0) {
+        bytes = text;
+        return true;
+    }
+    bytes = order == 1 ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) {
+        if (order == 2) bytes += '\0';
+        bytes += c;
+        if (order == 1) bytes += '\0';
+    }
+    return true;
+}
+
+struct CaseFile {
+    std::vector<ProfileCase> cases;
+    std::string error;
+};
+
+CaseFile ReadCases() {
+    CaseFile out;
+    std::FILE* f = std::fopen(GF_PROFILE_CASES, "rb");
+    if (f == nullptr) {
+        out.error = std::string("cannot open ") + GF_PROFILE_CASES;
+        return out;
+    }
+    std::string all;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) all.append(buffer, n);
+    std::fclose(f);
+    std::size_t lineNumber = 0;
+    for (std::size_t pos = 0; pos < all.size();) {
+        std::size_t end = all.find('\n', pos);
+        if (end == std::string::npos) end = all.size();
+        const std::string_view line(all.data() + pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (line.empty() || line.front() == '#') continue;
+        std::string_view fields[4];
+        std::string_view rest = line;
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            const std::size_t bar = rest.find('|');
+            ok = bar != std::string_view::npos;
+            if (ok) {
+                fields[i] = rest.substr(0, bar);
+                rest.remove_prefix(bar + 1);
+            }
+        }
+        fields[3] = rest;
+        ProfileCase c;
+        if (ok) {
+            c.name = Trim(fields[0]);
+            c.key = Trim(fields[1]);
+            const std::string want = Trim(fields[2]);
+            char* stop = nullptr;
+            c.want = static_cast<UINT>(std::strtoul(want.c_str(), &stop, 10));
+            ok = !want.empty() && *stop == '\0' && FileBytes(Trim(fields[3]), c.bytes);
+        }
+        if (!ok) {
+            out.error = "line " + std::to_string(lineNumber) + " is malformed";
+            return out;
+        }
+        out.cases.push_back(c);
     }
     return out;
 }
 
-const std::string k29 = std::string(28, '0') + "12";  // the 29th character is the 1
+const CaseFile& Cases() {
+    static const CaseFile file = ReadCases();
+    return file;
+}
 
-const ProfileCase kCases[] = {
-    {"Crlf", "[Gamma]\r\n5=42\r\n", "5", 42},
-    {"LfOnly", "[Gamma]\n5=42\n", "5", 42},
-    {"CrOnly", "[Gamma]\r4=41\r5=42", "5", 42},
-    {"RunsOfLineEnds", "[Gamma]\r\n\r\n\n\r5=42", "5", 42},
-    {"MissingKey", "[Gamma]\n4=42\n", "5", 7},
-    {"MissingSection", "[Other]\n5=42\n", "5", 7},
-    {"KeysBeforeAnySection", "5=42\n[Gamma]\n4=1\n", "5", 7},
-    {"SectionCaseInsensitive", "[gAmMa]\n5=1\n", "5", 1},
-    {"KeyCaseInsensitive", "[Gamma]\nAbC=3\n", "aBc", 3},
-    {"SpacesTrimmed", "  [ Gamma ]  \n  5  =  42  \n", "5", 42},
-    {"TabsTrimmed", "\t[Gamma]\t\n\t5\t=\t42\t\n", "5", 42},
-    {"ControlZTrimmed",
-     "[Gamma]\n\x1a"
-     "5=42\x1a\n",
-     "5", 42},
-    {"OtherControlBeforeKey",
-     "[Gamma]\n\x01"
-     "5=42\n",
-     "5", 7},
-    {"NulBeforeKey",
-     "[Gamma]\n\0"
-     "5=42\n"s,
-     "5", 7},
-    {"OnlyFirstMatchingSection", "[Gamma]\n4=1\n[Gamma]\n5=42\n", "5", 7},
-    {"FirstKeyWins", "[Gamma]\n5=1\n5=2\n", "5", 1},
-    {"SectionEndsAtLastBracket", "[Gamma]]\n5=1\n", "5", 7},
-    {"TextAfterBracketIgnored", "[Gamma] junk\n5=4\n", "5", 4},
-    {"UnclosedHeaderIsAKey", "[Gamma]\n[Other\n5=3\n", "5", 3},
-    {"NoCommentSyntax", "[Gamma]\n;5=9\n5=4 ; note\n", ";5", 9},
-    {"ValueAfterCommentLikeText", "[Gamma]\n;5=9\n5=4 ; note\n", "5", 4},
-    {"SplitAtFirstEquals", "[Gamma]\n5=3=4\n", "5", 3},
-    {"ValueStartingWithEquals", "[Gamma]\n5==3\n", "5", 0},
-    {"KeyWithoutValue", "[Gamma]\n5\n5=3\n", "5", 7},
-    {"EmptyValue", "[Gamma]\n5=\n", "5", 7},
-    {"BlankValue", "[Gamma]\n5=   \n", "5", 7},
-    {"EmptyQuotes", "[Gamma]\n5=\"\"\n", "5", 7},
-    {"DoubleQuotes", "[Gamma]\n5=\"42\"\n", "5", 42},
-    {"SingleQuotes", "[Gamma]\n5='42'\n", "5", 42},
-    {"UnmatchedQuote", "[Gamma]\n5=\"42'\n", "5", 0},
-    {"LoneQuote", "[Gamma]\n5=\"\n", "5", 0},
-    {"TwentyNineCharacters", "[Gamma]\n5=" + k29 + "\n", "5", 1},
-    {"QuotedThirtyCharacters", "[Gamma]\n5=\"" + std::string(28, '0') + "5\"\n", "5", 0},
-    {"Negative", "[Gamma]\n5=-1\n", "5", 4294967295u},
-    {"Plus", "[Gamma]\n5=+5\n", "5", 5},
-    {"TwoSigns", "[Gamma]\n5=--5\n", "5", 0},
-    {"TrailingLetters", "[Gamma]\n5=12abc\n", "5", 12},
-    {"Letters", "[Gamma]\n5=abc\n", "5", 0},
-    {"Hex", "[Gamma]\n5=0x1F\n", "5", 31},
-    {"UpperCaseHexPrefix", "[Gamma]\n5=0X1F\n", "5", 0},
-    {"Octal", "[Gamma]\n5=0o17\n", "5", 15},
-    {"Binary", "[Gamma]\n5=0b101\n", "5", 5},
-    {"NegativeHex", "[Gamma]\n5=-0x10\n", "5", 0xFFFFFFF0u},
-    {"LeadingZeros", "[Gamma]\n5=0042\n", "5", 42},
-    {"Wraps", "[Gamma]\n5=4294967301\n", "5", 5},
-    {"ControlBeforeDigits",
-     "[Gamma]\n5=\x01"
-     "5\n",
-     "5", 5},
-    {"NulEndsKey", "[Gamma]\n5\0x=3\n"s, "5", 3},
-    {"NulEndsValue",
-     "[Gamma]\n5=4\0"
-     "9\n"s,
-     "5", 4},
-    {"Utf8Bom", "\xEF\xBB\xBF[Gamma]\n5=42\n", "5", 42},
-    {"Utf8BomInvalidBytes",
-     "\xEF\xBB\xBF[Gamma]\n\xFF\xFE"
-     "5=3\n5=4\n",
-     "5", 4},
-    {"Utf16LeBom", Utf16("[Gamma]\r\n5=42\r\n", false), "5", 42},
-    {"Utf16BeBom", Utf16("[Gamma]\r\n5=42\r\n", true), "5", 42},
-    {"Utf16WithoutBom", Utf16("[Gamma]\r\n5=42\r\n", false).substr(2), "5", 7},
-};
+TEST(ProfileCases, FileReads) {
+    EXPECT_EQ(Cases().error, "");
+    EXPECT_FALSE(Cases().cases.empty());
+}
 
 class ProfileLookup : public ::testing::TestWithParam<ProfileCase> {};
 
@@ -114,11 +157,11 @@ TEST_P(ProfileLookup, ReadsAsWindowsDoes) {
     const ProfileCase& c = GetParam();
     ScratchDir dir;
     const std::string file = dir.Write("fixture.ini", c.bytes).string();
-    EXPECT_EQ(GetPrivateProfileIntA("Gamma", c.key, 7, file.c_str()), c.want);
+    EXPECT_EQ(GetPrivateProfileIntA("Gamma", c.key.c_str(), 7, file.c_str()), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileLookup, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileLookup, ::testing::ValuesIn(Cases().cases),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ProfileLookup, MissingFileGivesDefault) {
     ScratchDir dir;
