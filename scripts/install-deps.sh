@@ -10,6 +10,7 @@ native_pkgs=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev llvm
   ffmpeg fonts-dejavu-core zip unzip
+  chromium
 )
 i386_pkgs=(wine wine32:i386)
 
@@ -23,6 +24,11 @@ else
 fi
 
 missing=()
+# Node.js may come from another source than Debian's package; any node and
+# npm on PATH will do.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 for p in "${native_pkgs[@]}" "${i386_pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
@@ -30,14 +36,22 @@ for p in "${native_pkgs[@]}" "${i386_pkgs[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: everything is installed"
-  exit 0
+  echo "install-deps: every package is installed"
+else
+  echo "install-deps: installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${SUDO[@]}" dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -q
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${SUDO[@]}" dpkg --add-architecture i386
+# The browser tests' driver, at the versions of the lock file. It drives
+# Debian's chromium and downloads no browser of its own.
+editor_tests=$(dirname "$(realpath "$0")")/../tests/editor
+if ! cmp -s "$editor_tests/package-lock.json" "$editor_tests/node_modules/.installed-lock.json"; then
+  echo "install-deps: npm ci in tests/editor"
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$editor_tests" --no-audit --no-fund --loglevel=error
+  cp "$editor_tests/package-lock.json" "$editor_tests/node_modules/.installed-lock.json"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -56,12 +56,24 @@ bool FileBytes(std::string_view field, std::string& bytes) {
         }
         if (++i == field.size()) return false;
         switch (field[i]) {
-            case 'r': text += '\r'; break;
-            case 'n': text += '\n'; break;
-            case 't': text += '\t'; break;
-            case '0': text += '\0'; break;
-            case '"': text += '"'; break;
-            case '\\': text += '\\'; break;
+            case 'r':
+                text += '\r';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case '0':
+                text += '\0';
+                break;
+            case '"':
+                text += '"';
+                break;
+            case '\\':
+                text += '\\';
+                break;
             case 'x': {
                 const int hi = i + 2 < field.size() ? HexDigit(field[i + 1]) : -1;
                 const int lo = hi >= 0 ? HexDigit(field[i + 2]) : -1;

@@ -1,0 +1,277 @@
+// The table editor page in headless chromium, against the native module
+// and gammahost of this build.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { openBrowser, shownTable } from "./browser.mjs";
+import {
+  curveGrid, env, gammahost, keyPointCases, moduleGridTables, moduleTable, pagePath, profileCases,
+  tableHashes,
+} from "./helpers.mjs";
+
+let browser, page, scratch;
+before(async () => {
+  browser = await openBrowser();
+  page = await browser.open(pagePath);
+  scratch = mkdtempSync(join(tmpdir(), "editor-test-"));
+});
+after(async () => {
+  await browser?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+const open = fragment => browser.open(pagePath, fragment).then(p => (page = p));
+const hex = t => Array.from(t, v => v.toString(16).padStart(2, "0")).join("");
+const identity = Array.from({ length: 256 }, (_, i) => i);
+
+// The screen position of table entry (x, y) on the curve canvas.
+async function at(x, y) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById("curve"), r = c.getBoundingClientRect();
+    return { left: r.left + c.clientLeft, top: r.top + c.clientTop, sx: c.clientWidth / 256, sy: c.clientHeight / 256 };
+  });
+  return [box.left + (x + 0.5) * box.sx, box.top + (255.5 - y) * box.sy];
+}
+
+test("curve tables equal the module's over the grid", async t => {
+  const grid = curveGrid();
+  let start = Date.now();
+  const want = tableHashes(moduleGridTables(grid));
+  const moduleMs = Date.now() - start;
+  start = Date.now();
+  // Handed over as JSON text: the driver's own passing of large arrays
+  // takes several times longer than the tables themselves.
+  const got = JSON.parse(await page.evaluate(json => {
+    const grid = JSON.parse(json), out = new Array(grid.length);
+    for (let n = 0; n < grid.length; n++) {
+      const table = window.gammaEditor.curveTable(grid[n][0], grid[n][1], grid[n][2]);
+      let h = 0x811c9dc5;
+      for (let i = 0; i < 256; i++) h = Math.imul(h ^ table[i], 0x01000193);
+      out[n] = h >>> 0;
+    }
+    return JSON.stringify(out);
+  }, JSON.stringify(grid)));
+  t.diagnostic(`${grid.length} tables: module ${moduleMs} ms, page ${Date.now() - start} ms`);
+  const wrong = grid.filter((_, n) => got[n] !== want[n]).slice(0, 5);
+  assert.deepEqual(wrong, [], "settings (gamma, black, white) whose tables differ");
+});
+
+test("key-point tables and refusals equal the shared cases", async () => {
+  const cases = keyPointCases();
+  assert.ok(cases.length > 0);
+  const results = await page.evaluate(cases => cases.map(c => {
+    try {
+      return Array.from(window.gammaEditor.pointsTable(window.gammaEditor.parsePoints(c.points), c.interp));
+    } catch (e) {
+      return "error: " + e.message;
+    }
+  }), cases);
+  cases.forEach((c, n) => {
+    if (c.error) assert.match(String(results[n]), new RegExp("^error: .*" + c.error), c.name);
+    else assert.deepEqual(results[n], c.table, c.name);
+  });
+});
+
+test("the gamma.ini reader gives the native reader's value for every shared case", async () => {
+  const cases = profileCases();
+  assert.ok(cases.length > 0);
+  const got = await page.evaluate(cases => cases.map(c =>
+    window.gammaEditor.profile.lookup(Uint8Array.from(c.bytes), "Gamma", c.key, 7)), cases);
+  assert.deepEqual(Object.fromEntries(cases.map((c, n) => [c.name, got[n]])),
+    Object.fromEntries(cases.map(c => [c.name, c.want])));
+});
+
+test("links show their table at once and round-trip", async () => {
+  const links = [
+    ["#gamma=1.6&black=16&white=235", moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"])],
+    ["#gamma=0&black=0&white=255", moduleTable(["Gamma=0", "BlackLevel=0", "WhiteLevel=255"])],
+    ["#gamma=1.234&black=0&white=1", moduleTable(["Gamma=1234", "WhiteLevel=1"])],
+  ];
+  const lift = keyPointCases().find(c => c.name === "pchip-lift-mids");
+  links.push(["#points=" + lift.points.replaceAll(" ", ",") + "&interp=pchip", lift.table]);
+  const random = Array.from({ length: 256 }, (_, i) => (i * 97 + 13) % 256);
+  links.push(["#table=" + hex(random), random]);
+  for (const [fragment, want] of links) {
+    await open(fragment);
+    assert.deepEqual(await shownTable(page), want, fragment);
+    assert.equal(await page.evaluate(() => location.hash), fragment);
+  }
+});
+
+test("a link with bad settings is refused with a message and the default curve", async () => {
+  for (const fragment of ["#gamma=4", "#points=0/0,0/5", "#table=12", "#black=x"]) {
+    await open(fragment);
+    assert.match(await page.textContent("#message"), /not used/, fragment);
+    assert.deepEqual(await shownTable(page), moduleTable([]), fragment);
+  }
+});
+
+test("sliders and number fields set the curve as the module's handlers do", async () => {
+  const sequences = [
+    { steps: [["#black-number", "255"]], sets: ["BlackLevel=255"], black: 254, white: 255 },
+    { steps: [["#white-number", "0"]], sets: ["WhiteLevel=0"], black: 0, white: 1 },
+    { steps: [["#white-number", "100"], ["#black-number", "150"]], sets: ["WhiteLevel=100", "BlackLevel=150"], black: 99, white: 100 },
+    { steps: [["#gamma-number", "2.2"], ["#black-number", "17"]], sets: ["Gamma=2.2", "BlackLevel=17"], black: 17, white: 255 },
+    { steps: [["#gamma-slider", "ArrowRight"]], sets: ["Gamma=1.31"], black: 0, white: 255 },
+    { steps: [["#gamma-slider", "End"], ["#white-slider", "ArrowLeft"]], sets: ["Gamma=3.0", "WhiteLevel=250"], black: 0, white: 250 },
+  ];
+  for (const s of sequences) {
+    await open("");
+    for (const [field, value] of s.steps) {
+      if (field.endsWith("slider")) await page.press(field, value);
+      else {
+        await page.fill(field, value);
+        await page.press(field, "Tab");  // commits the field
+      }
+    }
+    const label = JSON.stringify(s.steps);
+    assert.equal(await page.inputValue("#black-number"), String(s.black), label);
+    assert.equal(await page.inputValue("#white-number"), String(s.white), label);
+    assert.deepEqual(await shownTable(page), moduleTable(s.sets), label);
+  }
+});
+
+test("dragging, adding and removing key points change the curve and the text", async () => {
+  await open("#points=0/0,128/128,255/255&interp=linear");
+  const line = (x0, y0, x1, y1) => x => Math.round(y0 + (y1 - y0) * (x - x0) / (x1 - x0));
+  const through = (...pts) => identity.map(x => {
+    for (let k = 0; k + 1 < pts.length; k++) if (x <= pts[k + 1][0]) return line(...pts[k], ...pts[k + 1])(x);
+  });
+
+  await page.mouse.move(...(await at(128, 128)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(128, 200)), { steps: 5 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,128/200,255/255&interp=linear");
+  assert.deepEqual(await shownTable(page), through([0, 0], [128, 200], [255, 255]));
+
+  await page.mouse.click(...(await at(64, 30)));
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/30,128/200,255/255&interp=linear");
+  assert.deepEqual(await shownTable(page), through([0, 0], [64, 30], [128, 200], [255, 255]));
+
+  await page.mouse.dblclick(...(await at(64, 30)));
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,128/200,255/255&interp=linear");
+
+  await page.mouse.click(...(await at(128, 200)));
+  await page.keyboard.press("Delete");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,255/255&interp=linear");
+  assert.deepEqual(await shownTable(page), identity);
+});
+
+test("freehand drawing sets the entries under the stroke and no others", async () => {
+  await open("#table=" + hex(identity));
+  await page.mouse.move(...(await at(40, 200)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(80, 200)), { steps: 7 });
+  await page.mouse.move(...(await at(90, 180)), { steps: 10 });
+  await page.mouse.up();
+  const want = identity.map(i => (i >= 40 && i <= 80 ? 200 : i > 80 && i <= 90 ? 200 - 2 * (i - 80) : i));
+  assert.deepEqual(await shownTable(page), want);
+  assert.equal(await page.evaluate(() => location.hash), "#table=" + hex(want));
+});
+
+test("an opened gamma.ini shows the table the module loads from it", async () => {
+  const dir = join(scratch, "open");
+  mkdirSync(dir);
+  let text = "\ufeff; made by hand\r\n[gamma]\r\n";
+  for (let i = 0; i < 256; i += 3) text += ` ${i} = ${255 - i}\r\n`;
+  text += "1=0x40\r\n2=300\r\n4=-1\r\n7='12'\r\n8=\"0b11\"\r\n0=99\r\n[Gamma]\r\n5=1\r\n";
+  writeFileSync(join(dir, "gamma.ini"), text);
+  const want = moduleTable(["bUseStoredTable=1"], { cwd: dir });
+  assert.notDeepEqual(want, identity);
+  await open("");
+  await page.setInputFiles("#open-ini", join(dir, "gamma.ini"));
+  await page.waitForFunction(() => location.hash.startsWith("#table="));
+  assert.deepEqual(await shownTable(page), want);
+});
+
+test("Save gamma.ini downloads the text gammahost writes, and the module loads it back", async () => {
+  const save = async () => {
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-ini")]);
+    assert.equal(download.suggestedFilename(), "gamma.ini");
+    return readFileSync(await download.path());
+  };
+  await open("#gamma=1.8&black=10&white=240");
+  const saved = await save();
+  const ini = gammahost(["ini", env("GF_MODULE"), "--set", "Gamma=1.8", "--set", "BlackLevel=10", "--set", "WhiteLevel=240"]);
+  assert.ok(saved.equals(ini), "the download is byte-identical to gammahost ini");
+  assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"));
+
+  const drawn = Array.from({ length: 256 }, (_, i) => (i * i) % 256);
+  await open("#table=" + hex(drawn));
+  const dir = join(scratch, "saved");
+  mkdirSync(dir);
+  writeFileSync(join(dir, "gamma.ini"), await save());
+  assert.deepEqual(moduleTable(["bUseStoredTable=1"], { cwd: dir }), drawn);
+});
+
+// The preview's pixels, after the divider has been dragged to the left edge
+// (all "after") or the right edge (all "before").
+async function previewPixels(side, row) {
+  const box = await page.locator("#preview-box").boundingBox();
+  const y = box.y + box.height / 2;
+  const [from, to] = side === "after" ? [box.x + box.width / 2, box.x - 40] : [box.x + box.width / 2, box.x + box.width + 40];
+  await page.mouse.move(from, y);
+  await page.mouse.down();
+  await page.mouse.move(to, y, { steps: 4 });
+  await page.mouse.up();
+  return page.evaluate(row => {
+    const c = document.getElementById("preview");
+    return Array.from(c.getContext("2d").getImageData(0, row, c.width, 1).data);
+  }, row);
+}
+
+test("the preview maps the test picture's grey ramp through the table", async () => {
+  const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  await open("#gamma=1.6&black=16&white=235");
+  const video = await previewPixels("after", 10);
+  await page.check("#full-range");
+  const full = await previewPixels("after", 10);
+  const row = data => Array.from({ length: 256 }, (_, v) => data.slice(8 * v, 8 * v + 3));
+  // Full range: Y' is the grey level itself.
+  assert.deepEqual(row(full), table.map(v => [v, v, v]));
+  // Video range: grey v is Y' 16 + 219 v / 255, and back.
+  const back = v => Math.min(255, Math.max(0, Math.round((table[Math.round(16 + (219 * v) / 255)] - 16) * 255 / 219)));
+  assert.deepEqual(row(video), identity.map(v => [back(v), back(v), back(v)]));
+});
+
+test("the preview of an opened picture keeps each colour's chroma", async () => {
+  await open("#gamma=1.6");
+  const colours = [[200, 80, 60], [60, 140, 200], [90, 170, 90], [180, 160, 40], [120, 60, 150], [128, 128, 128]];
+  const png = await page.evaluate(colours => {
+    const c = document.createElement("canvas");
+    c.width = 16 * colours.length;
+    c.height = 16;
+    const x = c.getContext("2d");
+    colours.forEach(([r, g, b], k) => { x.fillStyle = `rgb(${r},${g},${b})`; x.fillRect(16 * k, 0, 16, 16); });
+    return c.toDataURL("image/png").split(",")[1];
+  }, colours);
+  await page.setInputFiles("#open-image", { name: "patches.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+  await page.waitForFunction(n => document.getElementById("preview").width === 16 * n, colours.length);
+  const data = await previewPixels("after", 8);
+  const chroma = ([r, g, b]) => {
+    const y = 0.299 * r + 0.587 * g + 0.114 * b;
+    return [((b - y) / 1.772) * 224 / 255, ((r - y) / 1.402) * 224 / 255, y];
+  };
+  colours.forEach((colour, k) => {
+    const out = data.slice(4 * (16 * k + 8), 4 * (16 * k + 8) + 3);
+    assert.ok(out.every(v => v > 0 && v < 255), "no channel clipped for " + colour);
+    const [cb0, cr0, y0] = chroma(colour), [cb1, cr1, y1] = chroma(out);
+    assert.ok(y1 - y0 > 5, `luma of ${colour} raised (${y0} to ${y1})`);
+    assert.ok(Math.abs(cb1 - cb0) <= 1 && Math.abs(cr1 - cr0) <= 1, `chroma of ${colour} kept: ${[cb0, cr0]} vs ${[cb1, cr1]}`);
+  });
+});
+
+test("screenshot of the page", async () => {
+  await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
+  const dir = env("GF_OUT_DIR");
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: join(dir, "table-editor.png"), fullPage: true });
+});
+
+test("the page made no network request and logged no error", () => {
+  assert.deepEqual(browser.problems, []);
+});
