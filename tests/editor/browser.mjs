@@ -79,3 +79,30 @@ export function tableOfIni(text) {
     return Number(m[2]);
   });
 }
+
+export const hex = table => Array.from(table, v => v.toString(16).padStart(2, "0")).join("");
+
+// Clicks "Save gamma.ini" and returns the downloaded bytes.
+export async function saveDownload(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-ini")]);
+  if (download.suggestedFilename() !== "gamma.ini")
+    throw new Error("the download is named " + download.suggestedFilename());
+  const { readFile } = await import("node:fs/promises");
+  return readFile(await download.path());
+}
+
+// The page's curve tables over a grid of [gamma, black, white], as one
+// FNV-1a hash a table. Handed over as JSON text: the driver's own passing
+// of large arrays takes several times longer than the tables themselves.
+export async function pageGridHashes(page, grid) {
+  return JSON.parse(await page.evaluate(json => {
+    const grid = JSON.parse(json), out = new Array(grid.length);
+    for (let n = 0; n < grid.length; n++) {
+      const table = window.gammaEditor.curveTable(grid[n][0], grid[n][1], grid[n][2]);
+      let h = 0x811c9dc5;
+      for (let i = 0; i < 256; i++) h = Math.imul(h ^ table[i], 0x01000193);
+      out[n] = h >>> 0;
+    }
+    return JSON.stringify(out);
+  }, JSON.stringify(grid)));
+}

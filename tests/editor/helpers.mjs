@@ -16,7 +16,7 @@ export function env(name) {
 
 // A program of the build, through the runner (Wine) for the Windows build.
 export function run(program, args, options = {}) {
-  const runner = (process.env.GF_RUNNER || "").split(" ").filter(Boolean);
+  const runner = process.env.GF_WINE ? [process.env.GF_WINE, "run", env("GF_WINEPREFIX")] : [];
   const argv = [...runner, program, ...args];
   return execFileSync(argv[0], argv.slice(1), { maxBuffer: 1 << 30, stdio: ["pipe", "pipe", "pipe"], ...options });
 }

@@ -1,12 +1,12 @@
 // The table editor page in headless chromium, against the native module
 // and gammahost of this build.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { openBrowser, shownTable } from "./browser.mjs";
+import { hex, openBrowser, pageGridHashes, saveDownload, shownTable } from "./browser.mjs";
 import {
   curveGrid, env, gammahost, keyPointCases, moduleGridTables, moduleTable, pagePath, profileCases,
   tableHashes,
@@ -24,7 +24,6 @@ after(async () => {
 });
 
 const open = fragment => browser.open(pagePath, fragment).then(p => (page = p));
-const hex = t => Array.from(t, v => v.toString(16).padStart(2, "0")).join("");
 const identity = Array.from({ length: 256 }, (_, i) => i);
 
 // The screen position of table entry (x, y) on the curve canvas.
@@ -42,18 +41,7 @@ test("curve tables equal the module's over the grid", async t => {
   const want = tableHashes(moduleGridTables(grid));
   const moduleMs = Date.now() - start;
   start = Date.now();
-  // Handed over as JSON text: the driver's own passing of large arrays
-  // takes several times longer than the tables themselves.
-  const got = JSON.parse(await page.evaluate(json => {
-    const grid = JSON.parse(json), out = new Array(grid.length);
-    for (let n = 0; n < grid.length; n++) {
-      const table = window.gammaEditor.curveTable(grid[n][0], grid[n][1], grid[n][2]);
-      let h = 0x811c9dc5;
-      for (let i = 0; i < 256; i++) h = Math.imul(h ^ table[i], 0x01000193);
-      out[n] = h >>> 0;
-    }
-    return JSON.stringify(out);
-  }, JSON.stringify(grid)));
+  const got = await pageGridHashes(page, grid);
   t.diagnostic(`${grid.length} tables: module ${moduleMs} ms, page ${Date.now() - start} ms`);
   const wrong = grid.filter((_, n) => got[n] !== want[n]).slice(0, 5);
   assert.deepEqual(wrong, [], "settings (gamma, black, white) whose tables differ");
@@ -189,11 +177,7 @@ test("an opened gamma.ini shows the table the module loads from it", async () =>
 });
 
 test("Save gamma.ini downloads the text gammahost writes, and the module loads it back", async () => {
-  const save = async () => {
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-ini")]);
-    assert.equal(download.suggestedFilename(), "gamma.ini");
-    return readFileSync(await download.path());
-  };
+  const save = () => saveDownload(page);
   await open("#gamma=1.8&black=10&white=240");
   const saved = await save();
   const ini = gammahost(["ini", env("GF_MODULE"), "--set", "Gamma=1.8", "--set", "BlackLevel=10", "--set", "WhiteLevel=240"]);
