@@ -25,9 +25,9 @@ check() {  # NAME COMMAND...
 unzip -q "$zip" -d "$work/unpacked" || { echo "FAIL: cannot unpack $zip"; exit 1; }
 pkg=$work/unpacked/$name
 check "contents are summed in SHA256SUMS" bash -c "cd '$pkg' && sha256sum --quiet -c SHA256SUMS"
-expected="GammaFilter.dll SHA256SUMS USER-GUIDE.md examples/gentle-brightening.ini examples/identity.ini examples/video-to-full-range.ini gammahost.exe side-by-side.png"
+expected="GammaFilter.dll SHA256SUMS USER-GUIDE.md examples/gentle-brightening.ini examples/identity.ini examples/video-to-full-range.ini gammahost.exe side-by-side.png table-editor.html table-editor.png"
 check "the package holds what it should" test "$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs)" = "$expected"
-check "every file but SHA256SUMS is summed" test "$(wc -l < "$pkg/SHA256SUMS")" -eq 7
+check "every file but SHA256SUMS is summed" test "$(wc -l < "$pkg/SHA256SUMS")" -eq 9
 
 "$here/wine.sh" start "$prefix"
 for file in GammaFilter.dll gammahost.exe; do
@@ -45,6 +45,12 @@ cp "$pkg/examples/video-to-full-range.ini" "$work/stored/gamma.ini"
 "$here/wine.sh" run "$prefix" "$pkg/gammahost.exe" table "$pkg/GammaFilter.dll" --set Gamma=1.0 --set BlackLevel=16 --set WhiteLevel=235 > "$work/curve.txt"
 check "an example table loads back to its curve" cmp -s "$work/loaded.txt" "$work/curve.txt"
 "$here/wine.sh" stop "$prefix"
+
+# The table editor from the package, in headless chromium.
+editor=0
+GF_PACKAGE=$pkg node --test --test-reporter=spec "$top/tests/editor/dist_test.mjs" > "$work/editor.log" 2>&1 ||
+  { editor=1; cat "$work/editor.log"; }
+check "the table editor opens each example to its own values" test "$editor" -eq 0
 
 # A second build from nothing, in another directory, packs the same bytes.
 second=$top/build/dist-check

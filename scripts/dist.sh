@@ -17,7 +17,8 @@ trap 'rm -rf "$work"; "$here/wine.sh" stop "$prefix"' EXIT
 stage=$work/$name
 mkdir -p "$stage/examples" "$out"
 cp "$build/bin/GammaFilter.dll" "$build/bin/gammahost.exe" "$stage/"
-cp "$top/docs/USER-GUIDE.md" "$top/docs/side-by-side.png" "$stage/"
+cp "$top/docs/USER-GUIDE.md" "$top/docs/side-by-side.png" "$top/docs/table-editor.png" "$stage/"
+cp "$top/editor/table-editor.html" "$stage/"
 
 # Each example is the mapping gammahost reads out of the DLL for its settings.
 "$here/wine.sh" start "$prefix"
