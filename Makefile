@@ -4,6 +4,7 @@
 # make bench  run the frame filter benchmark (native)
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
+# make docs   the table editor's screenshot from its browser tests, into docs/
 PRESETS := native native-asan fuzz win32
 FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz
 FUZZ_SECONDS ?= 300
@@ -14,7 +15,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all format format-check deps build demo dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all format format-check deps build demo docs dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -45,6 +46,13 @@ test-win32:
 demo: deps configure-win32
 	cmake --build --preset win32 --target GammaFilter gammahost
 	scripts/demo.sh build/win32 demo-out
+
+# The table editor's browser tests leave a screenshot under build/; the
+# README and the user guide show it from docs/.
+docs: deps configure-native
+	cmake --build --preset native
+	ctest --preset native -R EditorPage
+	cp build/native/editor/table-editor.png docs/table-editor.png
 
 # The release zip, from the win32 build.
 dist: deps configure-win32

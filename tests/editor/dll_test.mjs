@@ -31,15 +31,18 @@ test("curve tables equal the DLL's over the grid", async t => {
   assert.deepEqual(grid.filter((_, n) => got[n] !== want[n]).slice(0, 5), []);
 });
 
-test("the gamma.ini text is byte-identical to gammahost.exe ini", async () => {
+test("the gamma.ini text of curves and key points is byte-identical to gammahost.exe ini", async () => {
   const settings = [
     ["#gamma=1.3&black=0&white=255", []],
     ["#gamma=1.6&black=16&white=235", ["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]],
     ["#gamma=0.45&black=3&white=250", ["Gamma=0.45", "BlackLevel=3", "WhiteLevel=250"]],
     ["#gamma=3&black=254&white=255", ["Gamma=3.0", "BlackLevel=254"]],
   ];
-  for (const [fragment, sets] of settings) {
-    const ini = gammahost(["ini", env("GF_MODULE"), ...sets.flatMap(s => ["--set", s])]);
+  const points = "0/0 40/70 128/120 200/235 255/255";
+  for (const interp of ["pchip", "natural"])
+    settings.push([`#points=${points.replaceAll(" ", ",")}&interp=${interp}`, [], ["--points", points, "--interp", interp]]);
+  for (const [fragment, sets, more = []] of settings) {
+    const ini = gammahost(["ini", env("GF_MODULE"), ...sets.flatMap(s => ["--set", s]), ...more]);
     page = await browser.open(pagePath, fragment);
     assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"), fragment);
     assert.ok((await saveDownload(page)).equals(ini), fragment + ": the download");

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             *host.row(black).pCurrentValue = static_cast<std::int32_t>(b);
             *host.row(white).pCurrentValue = static_cast<std::int32_t>(w);
             host.Refresh();
-            const Mapping m = host.ReadMapping();
+            const Mapping m = ReadMapping(host.info());
             out.Write(m.data(), m.size());
         }
         out.Close();

@@ -89,6 +89,15 @@ test("links show their table at once and round-trip", async () => {
   }
 });
 
+test("a key-point link's text is what gammahost ini --points writes", async () => {
+  for (const interp of ["pchip", "natural", "linear"]) {
+    const points = "0/0 40/70 128/120 200/235 255/255";
+    await open("#points=" + points.replaceAll(" ", ",") + "&interp=" + interp);
+    const ini = gammahost(["ini", env("GF_MODULE"), "--points", points, "--interp", interp]);
+    assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"), interp);
+  }
+});
+
 test("a link with bad settings is refused with a message and the default curve", async () => {
   for (const fragment of ["#gamma=4", "#points=0/0,0/5", "#table=12", "#black=x"]) {
     await open(fragment);
@@ -135,6 +144,8 @@ test("dragging, adding and removing key points change the curve and the text", a
   await page.mouse.up();
   assert.equal(await page.evaluate(() => location.hash), "#points=0/0,128/200,255/255&interp=linear");
   assert.deepEqual(await shownTable(page), through([0, 0], [128, 200], [255, 255]));
+  const ini = gammahost(["ini", env("GF_MODULE"), "--points", "0/0 128/200 255/255", "--interp", "linear"]);
+  assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"));
 
   await page.mouse.click(...(await at(64, 30)));
   assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/30,128/200,255/255&interp=linear");
