@@ -87,6 +87,10 @@ test("links show their table at once and round-trip", async () => {
     assert.deepEqual(await shownTable(page), want, fragment);
     assert.equal(await page.evaluate(() => location.hash), fragment);
   }
+  // A link edited in the address bar of an open page.
+  await page.evaluate(() => { location.hash = "#gamma=2.2&black=0&white=255"; });
+  await page.waitForFunction(() => document.getElementById("gamma-number").value === "2.200");
+  assert.deepEqual(await shownTable(page), moduleTable(["Gamma=2.2"]));
 });
 
 test("a key-point link's text is what gammahost ini --points writes", async () => {
@@ -99,10 +103,22 @@ test("a key-point link's text is what gammahost ini --points writes", async () =
 });
 
 test("a link with bad settings is refused with a message and the default curve", async () => {
-  for (const fragment of ["#gamma=4", "#points=0/0,0/5", "#table=12", "#black=x"]) {
+  for (const fragment of ["#gamma=4", "#gamma=1.2345", "#points=0/0,0/5", "#table=12", "#black=x"]) {
     await open(fragment);
     assert.match(await page.textContent("#message"), /not used/, fragment);
     assert.deepEqual(await shownTable(page), moduleTable([]), fragment);
+  }
+});
+
+test("the sliders have the descriptor's ranges, steps and initial values", async () => {
+  await open("");
+  const info = gammahost(["info", env("GF_MODULE")]).toString();
+  for (const [label, slider, scale] of [["Gamma", "#gamma-slider", 1000], ["Black Level", "#black-slider", 1], ["White Level", "#white-slider", 1]]) {
+    const m = new RegExp(`\\d\\. ${label}\\n.*initial ([\\d.]+), range ([\\d.]+) to ([\\d.]+), step ([\\d.]+)`).exec(info);
+    assert.ok(m, label + " in gammahost info");
+    const want = m.slice(1).map(v => String(Math.round(Number(v) * scale)));
+    const got = await page.$eval(slider, e => [e.value, e.min, e.max, e.step]);
+    assert.deepEqual(got, want, label);
   }
 });
 
@@ -113,6 +129,13 @@ test("sliders and number fields set the curve as the module's handlers do", asyn
     { steps: [["#white-number", "100"], ["#black-number", "150"]], sets: ["WhiteLevel=100", "BlackLevel=150"], black: 99, white: 100 },
     { steps: [["#gamma-number", "2.2"], ["#black-number", "17"]], sets: ["Gamma=2.2", "BlackLevel=17"], black: 17, white: 255 },
     { steps: [["#gamma-slider", "ArrowRight"]], sets: ["Gamma=1.31"], black: 0, white: 255 },
+    { steps: [["#gamma-number", "0.007"]], sets: ["Gamma=7"], black: 0, white: 255 },
+    { steps: [["#gamma-number", "1.005"], ["#white-number", "201"]], sets: ["Gamma=1.005", "WhiteLevel=201"], black: 0, white: 201 },
+    // Refused as gammahost refuses them: the field keeps the value it had.
+    { steps: [["#white-number", "201"], ["#gamma-number", "1.2345"]], sets: ["WhiteLevel=201"], black: 0, white: 201, refused: /Gamma takes/ },
+    { steps: [["#gamma-number", "3.001"]], sets: [], black: 0, white: 255, refused: /Gamma takes/ },
+    { steps: [["#black-number", "256"]], sets: [], black: 0, white: 255, refused: /Black Level takes/ },
+    { steps: [["#white-number", "20.5"]], sets: [], black: 0, white: 255, refused: /White Level takes/ },
     { steps: [["#gamma-slider", "End"], ["#white-slider", "ArrowLeft"]], sets: ["Gamma=3.0", "WhiteLevel=250"], black: 0, white: 250 },
   ];
   for (const s of sequences) {
@@ -128,6 +151,7 @@ test("sliders and number fields set the curve as the module's handlers do", asyn
     assert.equal(await page.inputValue("#black-number"), String(s.black), label);
     assert.equal(await page.inputValue("#white-number"), String(s.white), label);
     assert.deepEqual(await shownTable(page), moduleTable(s.sets), label);
+    if (s.refused) assert.match(await page.textContent("#message"), s.refused, label);
   }
 });
 
@@ -154,7 +178,11 @@ test("dragging, adding and removing key points change the curve and the text", a
   await page.mouse.dblclick(...(await at(64, 30)));
   assert.equal(await page.evaluate(() => location.hash), "#points=0/0,128/200,255/255&interp=linear");
 
+  // The keyboard: the selected point moves by 1, with Shift by 10.
   await page.mouse.click(...(await at(128, 200)));
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Shift+ArrowLeft");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,118/201,255/255&interp=linear");
   await page.keyboard.press("Delete");
   assert.equal(await page.evaluate(() => location.hash), "#points=0/0,255/255&interp=linear");
   assert.deepEqual(await shownTable(page), identity);
