@@ -6,7 +6,7 @@
 # make format apply .clang-format to every C++ file
 # make docs   the table editor's screenshot from its browser tests, into docs/
 PRESETS := native native-asan fuzz win32
-FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz
+FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz key_points_fuzz
 FUZZ_SECONDS ?= 300
 WINEPREFIX_DIR := $(CURDIR)/build/win32/wineprefix
 JOBS ?= $(shell nproc)
