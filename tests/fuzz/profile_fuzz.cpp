@@ -180,6 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& k : keys) {
         const UINT got = LookupProfileText(bytes, file.size(), section.c_str(), k.c_str(), def);
         if (got != Model(file, section, k, def)) __builtin_trap();
+        // The value text is found exactly where the default does not show.
+        char value[32];
+        const bool found =
+            LookupProfileValue(bytes, file.size(), section.c_str(), k.c_str(), value, sizeof value);
+        const UINT other =
+            LookupProfileText(bytes, file.size(), section.c_str(), k.c_str(), def ^ 1);
+        if (found != (got == other)) __builtin_trap();
     }
     return 0;
 }

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/profile.h"
 #include "platform/windows_api.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 struct ProfileCase {
     std::string name;
@@ -172,6 +175,20 @@ TEST_P(ProfileLookup, ReadsAsWindowsDoes) {
     EXPECT_EQ(GetPrivateProfileIntA("Gamma", c.key.c_str(), 7, file.c_str()), c.want);
 }
 
+// gammahost reads settings files with the reader itself, on both targets;
+// in the Windows build this holds it to the same table as the API.
+TEST_P(ProfileLookup, TextReaderReadsAsWindowsDoes) {
+    const ProfileCase& c = GetParam();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const char* key = c.key.c_str();
+    EXPECT_EQ(LookupProfileText(bytes, c.bytes.size(), "Gamma", key, 7), c.want);
+    // The value text is there exactly where the lookup does not give its
+    // default.
+    char value[32];
+    const bool found = LookupProfileValue(bytes, c.bytes.size(), "Gamma", key, value, sizeof value);
+    EXPECT_EQ(found, LookupProfileText(bytes, c.bytes.size(), "Gamma", key, 8) == c.want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileLookup, ::testing::ValuesIn(Cases().cases),
                          [](const auto& info) { return info.param.name; });
 
@@ -179,6 +196,49 @@ TEST(ProfileLookup, MissingFileGivesDefault) {
     ScratchDir dir;
     const std::string file = (dir.path() / "absent.ini").string();
     EXPECT_EQ(GetPrivateProfileIntA("Gamma", "5", 7, file.c_str()), 7u);
+}
+
+TEST(ProfileValue, TheTextTheNumberIsReadFrom) {
+    const std::string k29 = std::string(28, '0') + "12";  // the 29th character is the 1
+    const std::string k29Cut = k29.substr(0, 29);
+    std::string utf16 = "\xFE\xFF";  // big-endian, with its mark
+    for (char c : std::string_view("[Gamma]\r\n5=2.5\r\n")) utf16 += {'\0', c};
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* value;  // null: not found
+    } cases[] = {
+        {"Decimal", "[Gamma]\r\n5 = 1.6 \r\n", "1.6"},
+        {"Quoted", "[Gamma]\n5=\"1.6\"\n", "1.6"},
+        {"CutAt29", "[Gamma]\n5=" + k29 + "9\n", k29Cut.c_str()},
+        {"EmptyIsNotFound", "[Gamma]\n5=\n", nullptr},
+        {"Utf16", utf16, "2.5"},
+    };
+    for (const auto& c : cases) {
+        char value[32];
+        const bool found =
+            LookupProfileValue(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                               c.bytes.size(), "Gamma", "5", value, sizeof value);
+        ASSERT_EQ(found, c.value != nullptr) << c.name;
+        if (found) {
+            EXPECT_STREQ(value, c.value) << c.name;
+        }
+    }
+}
+
+TEST(ProfileKeys, EveryKeyLineOfTheFirstMatchingSection) {
+    const std::string text =
+        "a=1\n[Other]\nx=1\n[gamma]\n  B = 2\nflag\n\n[unclosed\nc\0d=3\n[Gamma]\ny=1\n"s;
+    std::string seen;
+    const bool found = ForEachProfileKey(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), "Gamma",
+        [](void* context, const char* key) { *static_cast<std::string*>(context) += key + "|"s; },
+        &seen);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(seen, "B|flag|[unclosed|c|");
+    EXPECT_FALSE(ForEachProfileKey(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), "Missing",
+        [](void*, const char*) {}, nullptr));
 }
 
 }  // namespace
