@@ -22,7 +22,8 @@ int Stored(int i) { return (i * 7 + 3) & 0xFF; }
 
 std::string Keys(int from, int to) {
     std::string s;
-    for (int i = from; i < to; ++i) s += std::to_string(i) + "=" + std::to_string(Stored(i)) + "\r\n";
+    for (int i = from; i < to; ++i)
+        s += std::to_string(i) + "=" + std::to_string(Stored(i)) + "\r\n";
     return s;
 }
 
@@ -42,8 +43,8 @@ Shape MakeShape(int which) {
     switch (which) {
         case 0:
             return {"OtherSectionBefore",
-                    "[Notes]\r\n" + Lines("note 12 = 1.3 gamma, 16 to 235 levels\r\n") + "[Gamma]\r\n" +
-                        Keys(0, 256),
+                    "[Notes]\r\n" + Lines("note 12 = 1.3 gamma, 16 to 235 levels\r\n") +
+                        "[Gamma]\r\n" + Keys(0, 256),
                     256};
         case 1:
             return {"LinesInsideBeforeKeys",

@@ -1,47 +1,111 @@
 #include "host/apply_settings.h"
 
-#include <filesystem>
-#include <system_error>
+#include <array>
 
+#include "host/file_bytes.h"
 #include "host/host_error.h"
 #include "host/setting_value.h"
-
-#include "platform/windows_api.h"
+#include "platform/profile.h"
 
 namespace {
 
-// A host keeps each setting under its row's section and key. A key that is
-// absent (or has no value) gives back the default, so two lookups with
-// different defaults tell it from a stored value.
-bool ReadStored(const std::string& file, const FilterSetting& row, std::int32_t* value) {
-    const UINT a = GetPrivateProfileIntA(row.pszSection, row.pszKey, 0, file.c_str());
-    const UINT b = GetPrivateProfileIntA(row.pszSection, row.pszKey, 1, file.c_str());
-    if (a != b) return false;
-    *value = static_cast<std::int32_t>(a);
-    return true;
-}
+struct Applier {
+    PluginHost& host;
+    bool unchecked;
+    std::vector<std::string> notes;
+
+    std::string Format(int r, std::int32_t v) const {
+        return FormatSettingValue(v, host.row(r).nDivisor);
+    }
+
+    // where: "" for --set, "FILE: " for a settings file.
+    void Apply(int r, const std::string& text, const std::string& where) {
+        const FilterSetting& row = host.row(r);
+        const std::string name = std::string(row.pszKey) + "=" + text;
+        std::int32_t v;
+        try {
+            v = ParseSettingValue(text, row.nDivisor);
+        } catch (const HostError& e) {
+            throw HostError(e.code(), where + e.what());
+        }
+        if (!unchecked && (v < row.nMinimum || v > row.nMaximum))
+            throw HostError(kExitUsage, where + name + " is outside " + Format(r, row.nMinimum) +
+                                            " to " + Format(r, row.nMaximum) +
+                                            " (--unchecked passes it to the plug-in)");
+        if (row.nDivisor > 1 && text.find('.') == std::string::npos && v >= 1 && v < row.nDivisor)
+            notes.push_back(where + name + " is the stored integer, which is " + Format(r, v) +
+                            "; for " + text + " in its unit write " + row.pszKey + "=" + text +
+                            ".0");
+
+        std::array<std::int32_t, kSettingCount> before;
+        for (int i = 0; i < kSettingCount; ++i) before[i] = host.Value(i);
+        host.Apply(r, v);
+        if (host.Value(r) != v)
+            notes.push_back(where + name + " became " + Format(r, host.Value(r)) +
+                            ": the plug-in moved it");
+        for (int i = 0; i < kSettingCount; ++i) {
+            if (i != r && host.Value(i) != before[i])
+                notes.push_back(where + name + " also moved " + host.row(i).pszKey + " from " +
+                                Format(i, before[i]) + " to " + Format(i, host.Value(i)));
+        }
+    }
+
+    void ApplyFile(const std::string& file) {
+        std::string bytes, why;
+        if (!LoadFileBytes(file, &bytes, &why))
+            throw HostError(kExitData, "cannot read settings file " + file + ": " + why);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::string where = file + ": ";
+
+        // Every section a row is stored under must be there; keys in it
+        // that no row has are most likely misspelt.
+        for (int r = 0; r < kSettingCount; ++r) {
+            const char* section = host.row(r).pszSection;
+            if (section == nullptr) continue;
+            bool seenBefore = false;
+            for (int q = 0; q < r; ++q) {
+                const char* s = host.row(q).pszSection;
+                seenBefore = seenBefore || (s != nullptr && std::string(s) == section);
+            }
+            if (seenBefore) continue;
+            struct Visit {
+                Applier* self;
+                const char* section;
+                const std::string* where;
+            } visit{this, section, &where};
+            const bool found = ForEachProfileKey(
+                data, bytes.size(), section,
+                [](void* context, const char* key) {
+                    auto* v = static_cast<Visit*>(context);
+                    const int row = v->self->host.FindRow(key);
+                    const char* s = row < 0 ? nullptr : v->self->host.row(row).pszSection;
+                    if (s == nullptr || std::string(s) != v->section)
+                        v->self->notes.push_back(*v->where + "[" + v->section + "] " + key +
+                                                 " is no setting of this plug-in; ignored");
+                },
+                &visit);
+            if (!found)
+                throw HostError(kExitUsage, where + "no [" + std::string(section) +
+                                                "] section, so no setting of this plug-in");
+        }
+        for (int r = 0; r < kSettingCount; ++r) {
+            const FilterSetting& row = host.row(r);
+            char value[32];
+            if (row.pszSection == nullptr || !LookupProfileValue(data, bytes.size(), row.pszSection,
+                                                                 row.pszKey, value, sizeof value))
+                continue;
+            Apply(r, value, where);
+        }
+    }
+};
 
 }  // namespace
 
-void ApplySettings(PluginHost& host, const Options& options) {
-    if (!options.settingsFile.empty()) {
-        std::error_code ec;
-        // Windows looks for a file named without a directory in its own
-        // directory; a host's settings file is named in full.
-        const auto file = std::filesystem::absolute(options.settingsFile, ec);
-        if (ec || !std::filesystem::is_regular_file(file, ec))
-            throw HostError(kExitData, "cannot read settings file " + options.settingsFile);
-        const std::string path = file.string();
-        for (int r = 0; r < kSettingCount; ++r) {
-            std::int32_t v;
-            if (host.row(r).pszSection == nullptr || !ReadStored(path, host.row(r), &v)) continue;
-            host.Apply(r, v);
-        }
-    }
-    for (const SettingAssignment& s : options.sets) {
-        const int r = host.RowOrThrow(s.key);
-        host.Apply(r, ParseSettingValue(s.value, host.row(r).nDivisor));
-    }
+std::vector<std::string> ApplySettings(PluginHost& host, const Options& options) {
+    Applier a{host, options.unchecked, {}};
+    if (!options.settingsFile.empty()) a.ApplyFile(options.settingsFile);
+    for (const SettingAssignment& s : options.sets) a.Apply(host.RowOrThrow(s.key), s.value, "");
+    return a.notes;
 }
 
 std::string DescribeSettings(const PluginHost& host) {

@@ -8,6 +8,7 @@
 #include "host/option_values.h"
 #include "host/output_file.h"
 #include "host/plugin_host.h"
+#include "host/stored_table_note.h"
 
 namespace {
 
@@ -191,7 +192,13 @@ std::string OverallHelp() {
 std::unique_ptr<PluginHost> OpenModule(const Options& options) {
     auto host = std::make_unique<PluginHost>(options.module);
     if (options.command->switchesFilterOn) host->SetEnabled(true);
-    ApplySettings(*host, options);
+    for (const std::string& note : ApplySettings(*host, options))
+        std::fprintf(stderr, "gammahost: note: %s\n", note.c_str());
+    const int stored = host->FindRow("bUseStoredTable");
+    if (stored >= 0 && host->Value(stored) != 0) {
+        for (const std::string& line : ExplainStoredTable())
+            std::fprintf(stderr, "gammahost: %s\n", line.c_str());
+    }
     // Before the first frame the table must be derived: until then it is
     // all zero.
     host->Refresh();

@@ -5,8 +5,9 @@
 #   row [--native|--wine] NAME EXIT STDERR COMMAND [CHECK]
 #   e2e_finish                          the summary; fails if any row failed
 #
-# Each row evaluates COMMAND (a shell string; gh is the host, put behind
-# RUNNER, for example the Wine wrapper) with standard input from /dev/null
+# Each row evaluates COMMAND (a shell string, in a subshell so that a cd or
+# an exit stays in the row; gh is the host, put behind RUNNER, for example
+# the Wine wrapper) with standard input from /dev/null
 # unless it redirects it, standard output in stdout.txt and standard error in
 # stderr.txt, all in the one work directory the rows share. It passes when
 # the exit status is EXIT, standard error is empty for STDERR '' or contains
@@ -40,7 +41,7 @@ row() {
     return 0
   fi
   : > check.txt
-  eval "$command" > stdout.txt 2> stderr.txt < /dev/null
+  (eval "$command") > stdout.txt 2> stderr.txt < /dev/null
   local rc=$? why=
   if [ "$rc" -ne "$want" ]; then
     why="exit $rc, expected $want"

@@ -12,7 +12,20 @@ e2e_setup "$host" "$@"
 head -c $((8 * 2 * 3 * 3)) /dev/urandom > in.raw  # three 8x3 frames
 head -c $((32 * 2 + 16)) in.raw > short.raw      # two 8x2 frames' worth and 16 bytes
 printf '[GammaFilter]\r\nGamma=2200\r\nBlackLevel=16\r\n[Other]\r\nWhiteLevel=3\r\n' > host.ini
-mkdir -p stored
+printf '[GammaFilter]\r\nGamma=1.6\r\n' > decimal.ini
+printf '[gammafilter]\r\ngamma=2200\r\nblacklevel=16\r\n' > lower.ini
+printf '[GammaFilter]\r\nGamma=5000\r\n' > range.ini
+printf '[GammaFilter]\r\nGamma=abc\r\n' > nonumber.ini
+printf '[Filter]\r\nGamma=2200\r\n' > nosection.ini
+printf '[GammaFilter]\r\nGamma=2200\r\nBrightness=3\r\n' > unknown.ini
+mkdir -p stored nofile dir/gamma.ini nogamma partial
+printf '[Other]\r\n0=5\r\n' > nogamma/gamma.ini
+for i in $(seq 0 199); do printf '%d=%d\r\n' "$i" "$((255 - i))"; done | sed '1i [Gamma]' > partial/gamma.ini
+# A directory of 250 characters or more, one more than the plug-in's path
+# buffer leaves for it.
+long=$PWD
+while [ ${#long} -lt 260 ]; do long=$long/$(printf 'd%.0s' $(seq 40)); done
+mkdir -p "$long"
 
 # The info line under a setting's label holds "current VALUE,".
 current() { grep -A1 -F "$1" stdout.txt | grep -qF "current $2,"; }
@@ -39,10 +52,10 @@ row "Gamma=2.2 is the stored 2200" 0 '' \
 row "Gamma=.5 is the stored 500" 0 '' \
   'gh table "$M" --set Gamma=.5' \
   'out_same table "$M" --set Gamma=500'
-row "--set in order: white, then black above it" 0 '' \
+row "--set in order: white, then black above it" 0 "note: BlackLevel=150 became 99: the plug-in moved it" \
   'gh info "$M" --set WhiteLevel=100 --set BlackLevel=150' \
   'current "Black Level" 99 && current "White Level" 100'
-row "--set in order: black, then white below it" 0 '' \
+row "--set in order: black, then white below it" 0 "note: WhiteLevel=100 became 151: the plug-in moved it" \
   'gh info "$M" --set BlackLevel=150 --set WhiteLevel=100' \
   'current "Black Level" 150 && current "White Level" 151'
 row "info shows Gamma in its unit" 0 '' \
@@ -54,6 +67,62 @@ row "--settings reads each row's section and key" 0 '' \
 row "--set after --settings" 0 '' \
   'gh table "$M" --settings host.ini --set Gamma=1.3' \
   'out_same table "$M" --set BlackLevel=16'
+
+# --- settings a host would never hand over, and what became of the others ------
+row "a value above its range is refused, naming the range" 2 "Gamma=3.001 is outside 0.000 to 3.000" \
+  'gh table "$M" --set Gamma=3.001'
+row "a value below its range is refused" 2 "BlackLevel=-1 is outside 0 to 255" \
+  'gh table "$M" --set BlackLevel=-1'
+row "--unchecked passes any int32 to the handler" 0 '' \
+  'gh info "$M" --unchecked --set Gamma=3.001 --set BlackLevel=-2147483648' \
+  'current "Gamma" 3.001 && current "Black Level" -2147483648'
+row "a settings file follows the range too" 2 "range.ini: Gamma=5000 is outside 0.000 to 3.000" \
+  'gh table "$M" --settings range.ini'
+row "a settings file value that is no number" 2 'nonumber.ini: bad setting value "abc"' \
+  'gh table "$M" --settings nonumber.ini'
+row "a settings file value with a decimal point is in the unit" 0 '' \
+  'gh table "$M" --settings decimal.ini' \
+  'out_same table "$M" --set Gamma=1.6'
+row "settings file sections and keys match without regard to case" 0 '' \
+  'gh table "$M" --settings lower.ini' \
+  'out_same table "$M" --set Gamma=2200 --set BlackLevel=16'
+row "--set keys match without regard to case" 0 '' \
+  'gh table "$M" --set gamma=2.2 --set BLACKLEVEL=16' \
+  'out_same table "$M" --set Gamma=2200 --set BlackLevel=16'
+row "a small integer for a scaled setting gets a note" 0 \
+  "note: Gamma=1 is the stored integer, which is 0.001; for 1 in its unit write Gamma=1.0" \
+  'gh table "$M" --set Gamma=1' 'err_line_count 1'
+row "a value the handler moved gets a note" 0 "note: BlackLevel=255 became 254: the plug-in moved it" \
+  'gh table "$M" --set BlackLevel=255' 'err_line_count 1'
+row "a settings file without the section is an error" 2 "nosection.ini: no [GammaFilter] section" \
+  'gh table "$M" --settings nosection.ini'
+row "a key no setting has gets a note, the rest applies" 0 \
+  "unknown.ini: [GammaFilter] Brightness is no setting of this plug-in; ignored" \
+  'gh table "$M" --settings unknown.ini' \
+  'out_same table "$M" --set Gamma=2200'
+row "a settings file that is a directory" 1 "cannot read settings file stored: it is a directory" \
+  'gh table "$M" --settings stored'
+
+# --- the stored table says where it comes from, and why it cannot -------------
+identity() { awk '$1 != $2 { bad = 1 } END { exit bad || NR != 256 }' stdout.txt; }
+row "stored table: the gamma.ini it reads" 0 "the stored table is read from " \
+  'gh ini "$M" --set Gamma=2.2 --output stored/gamma.ini && cd stored && gh table "$M" --set bUseStoredTable=1' \
+  'err_line_count 1 && grep -qE "stored.gamma\.ini.?$" stderr.txt && out_same table "$M" --set Gamma=2.2'
+row "stored table: no gamma.ini" 0 "nofile" \
+  '(cd nofile && gh table "$M" --set bUseStoredTable=1)' \
+  'grep -q "cannot give a table: there is no such file; the table maps every value to itself" stderr.txt && identity'
+row "stored table: gamma.ini is a directory" 0 "cannot give a table: it is a directory" \
+  '(cd dir && gh table "$M" --set bUseStoredTable=1)' 'identity'
+row "stored table: no [Gamma] section" 0 "cannot give a table: it has no [Gamma] section" \
+  '(cd nogamma && gh table "$M" --set bUseStoredTable=1)' 'identity'
+row "stored table: fewer than 256 keys" 0 "gives 200 of the 256 keys 0 to 255; the others map to themselves" \
+  '(cd partial && gh table "$M" --set bUseStoredTable=1)' \
+  'out_line "0 255" && out_line "199 56" && out_line "200 200"'
+row --wine "stored table: a directory outside the ANSI code page" 0 "the directory's name lies outside the ANSI code page" \
+  'mkdir -p 日本 && cp stored/gamma.ini 日本/ && cd 日本 && gh table "$M" --set bUseStoredTable=1' 'identity'
+# Wine itself cannot start a program in a directory that long.
+row --native "stored table: a directory longer than the plug-in reaches" 0 "characters long; the plug-in reaches 249 at most" \
+  '(cd "$long" && gh table "$M" --set bUseStoredTable=1)' 'identity'
 
 # --- run ----------------------------------------------------------------------
 row "run maps luma through the table and keeps chroma" 0 '' \
