@@ -17,6 +17,9 @@ double Y(double output) { return kTop + kSide - output * kSide / 255.0; }
 
 void RunPlot(PluginHost& host, const Options& options) {
     const bool drawn = DrawsKeyPoints(options);
+    // A stored table owes nothing to the gamma and the levels.
+    const int switchRow = host.FindRow("bUseStoredTable");
+    const bool stored = !drawn && switchRow >= 0 && host.Value(switchRow) != 0;
     const Mapping m = CommandMapping(host, options);
     std::string svg = SvgStart(580, 600);
     svg += SvgText(
@@ -24,7 +27,9 @@ void RunPlot(PluginHost& host, const Options& options) {
         std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping",
         "text-anchor=\"middle\" font-size=\"15\"");
     svg += SvgText(290, 40,
-                   drawn ? "key points " + DescribeKeyPoints(options) : DescribeSettings(host),
+                   drawn    ? "key points " + DescribeKeyPoints(options)
+                   : stored ? std::string("the stored table, from gamma.ini")
+                            : DescribeSettings(host),
                    "text-anchor=\"middle\" font-size=\"11\"");
     for (int v = 0; v <= 256; v += 64) {
         const int t = v > 255 ? 255 : v;
@@ -51,7 +56,7 @@ void RunPlot(PluginHost& host, const Options& options) {
         const char* anchor;
     } levels[] = {{"BlackLevel", "black", 4, "start"}, {"WhiteLevel", "white", -4, "end"}};
     for (const auto& level : levels) {
-        if (drawn) break;  // the settings play no part
+        if (drawn || stored) break;  // the settings play no part
         const int r = host.FindRow(level.key);
         if (r < 0) continue;
         const std::int32_t v = host.Value(r);

@@ -151,7 +151,10 @@ row "ini written and loaded back gives the same mapping" 0 '' \
    gh table "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 > curve.txt && same curve.txt loaded.txt'
 row "plot writes an SVG naming the settings" 0 '' \
   'gh plot "$M" --set BlackLevel=16 --output curve.svg' \
-  'grep -q "<polyline" curve.svg && grep -q "BlackLevel=16" curve.svg'
+  'grep -q "<polyline" curve.svg && grep -q "BlackLevel=16" curve.svg && grep -q ">black 16<" curve.svg'
+row "plot of a stored table: no gamma or level markers" 0 "the stored table is read from" \
+  'cd stored && gh plot "$M" --set BlackLevel=16 --set bUseStoredTable=1 --output ../stored.svg' \
+  'grep -q "the stored table, from gamma.ini" stored.svg && ! grep -qE "Gamma=|>black |>white " stored.svg'
 
 # --- modules this host cannot use ---------------------------------------------
 row "missing module" 3 "cannot load module" 'gh table ./missing-module'
