@@ -58,30 +58,40 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
            std::to_string(histogram.total) + " luma samples";
 }
 
+// A seek decodes from the keyframe before the time, up to a group of
+// pictures (250 frames at x264's default): seeking to each sample pays only
+// where the clip is many groups longer than the samples.
+constexpr std::int64_t kFramesPerSeek = 300;
+
 // A clip, decoded by ffmpeg into its own planar format, whose luma plane
-// leads each frame: every frame in turn, or with --sample one frame at
-// each of N times spread over its duration, each decoded by a run of its
-// own that seeks there.
+// leads each frame. With --sample, N frames spread over the count ffprobe
+// gives: on a long clip each decoded by a run of its own that seeks to its
+// time, else picked from one run over the whole clip.
 std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
     const ClipInfo clip = ProbeClip(tools, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;
-    auto read = [&](ClipDecoder& decoder) {
+    auto next = [&](ClipDecoder& decoder) {
         frame.resize(decoder.layout().frameBytes());
-        if (!decoder.Next(frame.data())) return false;
-        histogram.Add(frame.data(), decoder.layout().lumaBytes());
-        return true;
+        return decoder.Next(frame.data());
     };
+    auto add = [&](const ClipDecoder& decoder) {
+        histogram.Add(frame.data(), decoder.layout().lumaBytes());
+    };
+    const bool sampled = o.sample > 0 && clip.frames > o.sample;
 
     std::int64_t frames = 0;
-    if (o.sample > 0 && clip.frames > o.sample && clip.duration > 0) {
+    if (sampled && clip.duration > 0 && clip.frames > kFramesPerSeek * o.sample) {
         for (std::int64_t k = 0; k < o.sample; ++k) {
             char at[32];
             std::snprintf(at, sizeof at, "%.6f", clip.duration * (2 * k + 1) / (2 * o.sample));
             ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
-            if (read(decoder)) ++frames;
+            if (next(decoder)) {
+                add(decoder);
+                ++frames;
+            }
             decoder.Finish();
         }
         if (frames == 0) throw HostError(kExitData, "no frame of " + o.input + " could be read");
@@ -92,12 +102,21 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
                       clip.duration, static_cast<long long>(clip.frames));
         return o.input + what + ", " + std::to_string(histogram.total) + " luma samples";
     }
+    const std::vector<std::int64_t> wanted =
+        sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
     ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
-    while (read(decoder)) ++frames;
+    std::int64_t read = 0;
+    std::size_t pick = 0;
+    for (; next(decoder); ++frames) {
+        if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
+        add(decoder);
+        ++read;
+        ++pick;
+    }
     decoder.Finish();
-    if (frames == 0) throw HostError(kExitData, o.input + " holds no frames");
-    return o.input + ": " + std::to_string(frames) + " of " + std::to_string(frames) +
-           " frames of " + size + ", " + std::to_string(histogram.total) + " luma samples";
+    if (read == 0) throw HostError(kExitData, o.input + " holds no frames");
+    return o.input + ": " + std::to_string(read) + " of " + std::to_string(frames) + " frames of " +
+           size + ", " + std::to_string(histogram.total) + " luma samples";
 }
 
 // The histogram as a filled outline over inputs 0..255, scaled to `peak`.

@@ -44,14 +44,27 @@ plane() { for _ in $(seq "$2"); do printf "\\$(printf %o "$1")"; done; }
 if ! on_wine; then
   { for y in 50 150 250; do plane "$y" 8; plane 128 4; done; } > three.yuv
   ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s 4x2 -r 10 -i three.yuv -c:v ffv1 three.nut
+  # 310 frames whose luma is the frame's number (modulo 256), long enough
+  # that --sample seeks.
+  ffmpeg -v error -f lavfi -i "color=c=black:s=4x2:r=10:d=31,format=yuv420p,geq=lum=N:cb=128:cr=128" \
+    -c:v ffv1 long.nut
   printf 'not a clip' > text.mp4
 fi
 row --native "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
   'out_line "three.nut: 3 of 3 frames of 4x2, 24 luma samples" && out_line "  minimum   50" &&
    out_line "  median    150" && out_line "  maximum   250"'
 row --native "a clip: --sample 1 reads the middle frame" 0 '' 'gh levels three.nut --sample 1' \
-  'out_has "three.nut: 1 frame of 4x2 spread over" && out_line "  minimum   150" &&
+  'out_line "three.nut: 1 of 3 frames of 4x2, 8 luma samples" && out_line "  minimum   150" &&
    out_line "  maximum   150"'
+# 309 frames by ffprobe's count: one sample seeks to the middle (the first
+# frame from 15.45 s on); three are picked from one run (frames 51, 154
+# and 257).
+row --native "a long clip: one sample seeks to its time" 0 '' 'gh levels long.nut --sample 1' \
+  'out_has "long.nut: 1 frame of 4x2 spread over 30.90 s" && out_line "  minimum   155" &&
+   out_line "  maximum   155"'
+row --native "a long clip: three samples from one run" 0 '' 'gh levels long.nut --sample 3' \
+  'out_line "long.nut: 3 of 310 frames of 4x2, 24 luma samples" && out_line "  minimum   1" &&
+   out_line "  median    51" && out_line "  maximum   154"'
 row --native "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
 row --native "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
 
