@@ -31,11 +31,16 @@ export function moduleTable(sets, options) {
 
 // Every Gamma with level pairs that include the edges, then every ordered
 // level pair with Gammas from the bottom, the middle and the top of the range.
+// Equal and reversed levels and negative Gammas, which a host can write into
+// the settings' storage, with a few Gammas each.
 export function curveGrid() {
   const pairs = [[0, 255], [16, 235], [0, 1], [254, 255], [1, 254], [100, 101], [0, 128], [127, 255],
     [16, 255], [0, 235], [37, 200], [64, 192]];
   const grid = [];
   for (let g = 0; g <= 3000; g++) for (const [b, w] of pairs) grid.push([g, b, w]);
+  for (const g of [-3000, -1300, -1, 0, 1000, 1300, 3000])
+    for (const [b, w] of [[100, 100], [200, 100], [255, 0], [0, 0], [-5, 300]]) grid.push([g, b, w]);
+  for (const g of [-3000, -1000, -1]) for (const [b, w] of pairs) grid.push([g, b, w]);
   for (const g of [0, 10, 999, 1000, 1300, 2200, 3000])
     for (let b = 0; b < 256; b++) for (let w = b + 1; w < 256; w++) grid.push([g, b, w]);
   return grid;
