@@ -231,20 +231,26 @@ test("Save gamma.ini downloads the text gammahost writes, and the module loads i
   assert.deepEqual(moduleTable(["bUseStoredTable=1"], { cwd: dir }), drawn);
 });
 
-// The preview's pixels, after the divider has been dragged to the left edge
-// (all "after") or the right edge (all "before").
-async function previewPixels(side, row) {
+// Drags the preview's divider to the left edge (all "after") or the right
+// edge (all "before").
+async function dragDivider(side) {
   const box = await page.locator("#preview-box").boundingBox();
   const y = box.y + box.height / 2;
-  const [from, to] = side === "after" ? [box.x + box.width / 2, box.x - 40] : [box.x + box.width / 2, box.x + box.width + 40];
-  await page.mouse.move(from, y);
+  await page.mouse.move(box.x + box.width / 2, y);
   await page.mouse.down();
-  await page.mouse.move(to, y, { steps: 4 });
+  await page.mouse.move(side === "after" ? box.x - 40 : box.x + box.width + 40, y, { steps: 4 });
   await page.mouse.up();
-  return page.evaluate(row => {
-    const c = document.getElementById("preview");
-    return Array.from(c.getContext("2d").getImageData(0, row, c.width, 1).data);
-  }, row);
+}
+
+// One row of the preview's pixels, RGBA.
+const previewRow = row => page.evaluate(row => {
+  const c = document.getElementById("preview");
+  return Array.from(c.getContext("2d").getImageData(0, row, c.width, 1).data);
+}, row);
+
+async function previewPixels(side, row) {
+  await dragDivider(side);
+  return previewRow(row);
 }
 
 test("the preview maps the test picture's grey ramp through the table", async () => {
@@ -274,7 +280,12 @@ test("the preview of an opened picture keeps each colour's chroma", async () => 
   }, colours);
   await page.setInputFiles("#open-image", { name: "patches.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
   await page.waitForFunction(n => document.getElementById("preview").width === 16 * n, colours.length);
-  const data = await previewPixels("after", 8);
+  // The divider by keyboard: End shows all "before", Home all "after".
+  await page.press("#divider", "End");
+  const original = await previewRow(8);
+  colours.forEach((colour, k) => assert.deepEqual(original.slice(4 * (16 * k + 8), 4 * (16 * k + 8) + 3), colour));
+  await page.press("#divider", "Home");
+  const data = await previewRow(8);
   const chroma = ([r, g, b]) => {
     const y = 0.299 * r + 0.587 * g + 0.114 * b;
     return [((b - y) / 1.772) * 224 / 255, ((r - y) / 1.402) * 224 / 255, y];
