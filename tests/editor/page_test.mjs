@@ -299,6 +299,24 @@ test("the preview of an opened picture keeps each colour's chroma", async () => 
   });
 });
 
+test("Open image takes a JPEG and refuses a file that is no picture", async () => {
+  await open("");
+  const jpeg = await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    c.width = 40;
+    c.height = 30;
+    c.getContext("2d").fillRect(0, 0, 20, 30);
+    return c.toDataURL("image/jpeg").split(",")[1];
+  });
+  await page.setInputFiles("#open-image", { name: "frame.jpg", mimeType: "image/jpeg", buffer: Buffer.from(jpeg, "base64") });
+  await page.waitForFunction(() => document.getElementById("preview").width === 40);
+  assert.equal(await page.textContent("#message"), "");
+  await page.setInputFiles("#open-image", { name: "notes.png", mimeType: "image/png", buffer: Buffer.from("not a picture") });
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "");
+  assert.match(await page.textContent("#message"), /Cannot open notes.png/);
+  assert.equal(await page.evaluate(() => document.getElementById("preview").width), 40, "the last picture stays");
+});
+
 test("screenshot of the page", async () => {
   await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
   const dir = env("GF_OUT_DIR");
