@@ -8,6 +8,7 @@
 #include "host/option_values.h"
 #include "host/output_file.h"
 #include "host/plugin_host.h"
+#include "host/same_file_guard.h"
 #include "host/stored_table_note.h"
 
 namespace {
@@ -190,6 +191,7 @@ std::string OverallHelp() {
 }
 
 std::unique_ptr<PluginHost> OpenModule(const Options& options) {
+    RefuseSameFiles(options);
     auto host = std::make_unique<PluginHost>(options.module);
     if (options.command->switchesFilterOn) host->SetEnabled(true);
     for (const std::string& note : ApplySettings(*host, options))

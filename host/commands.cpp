@@ -31,7 +31,8 @@ const char* KindName(std::int32_t kind) {
 
 void RunInfo(PluginHost& host, const Options&) {
     const FilterPluginInfo& info = host.info();
-    std::string out = "filter:  " + std::string(info.pszFilterName ? info.pszFilterName : "") +
+    std::string out = "module:  " + host.modulePath() + "\n" +
+                      "filter:  " + std::string(info.pszFilterName ? info.pszFilterName : "") +
                       "\n" +
                       "menu:    " + std::string(info.pszMenuCaption ? info.pszMenuCaption : "") +
                       "\n" + "enabled: " + std::to_string(info.bEnabled) + "\n" + "settings:\n";
@@ -67,7 +68,8 @@ void RunBench(PluginHost& host, const Options& options) {
     const std::size_t size = rowBytes * static_cast<std::size_t>(options.height);
     const std::int64_t frames =
         options.frames < 0 ? 200 : std::max<std::int64_t>(options.frames, 1);
-    std::vector<std::uint8_t> frame(size), copy(size);
+    std::vector<std::uint8_t> frame = AllocateFrame(options.width, options.height);
+    std::vector<std::uint8_t> copy = AllocateFrame(options.width, options.height);
     for (std::size_t i = 0; i < size; ++i) frame[i] = static_cast<std::uint8_t>(i * 37 + (i >> 9));
 
     using Clock = std::chrono::steady_clock;

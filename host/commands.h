@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "host/options.h"
 #include "host/plugin_host.h"
 
@@ -13,3 +16,7 @@ void RunFrames(PluginHost& host, const Options& options);
 void RunBench(PluginHost& host, const Options& options);
 // Needs no module unless --plot is given.
 void RunLevels(const Options& options);
+
+// A zeroed frame of packed 4:2:2; throws HostError naming the frame size
+// and the bytes it needs when there is not enough memory.
+std::vector<std::uint8_t> AllocateFrame(int width, int height);

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "host/command_table.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/options.h"
-#include "host/output_file.h"
 
 namespace {
 
 int Fail(const HostError& e) {
-    std::fprintf(stderr, "gammahost: %s\n", e.what());
+    PrintError(std::string("gammahost: ") + e.what());
     return e.code();
 }
 
@@ -28,12 +28,9 @@ int FailUsage(const HostError& e, const std::vector<std::string>& args) {
     return e.code();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
     // Every output ends its lines with "\n" alone, on both targets.
-    UseBinaryStdio();
+    PrepareStandardStreams();
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(OverallHelp().c_str(), stdout);
         return 0;
@@ -58,7 +55,21 @@ int main(int argc, char** argv) {
     } catch (const HostError& e) {
         return Fail(e);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "gammahost: %s\n", e.what());
+        PrintError(std::string("gammahost: ") + e.what());
         return kExitData;
     }
 }
+
+}  // namespace
+
+// Windows hands over the arguments in UTF-16, which holds every name;
+// inside, everything is UTF-8.
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+    return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -1,48 +1,79 @@
 #include "host/output_file.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "host/file_io.h"
 #include "host/host_error.h"
 
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
+#include <process.h>
+#define GF_PROCESS_ID _getpid()
+#else
+#include <unistd.h>
+#define GF_PROCESS_ID getpid()
 #endif
 
-OutputFile::OutputFile(const std::string& path)
-    : name_(path.empty() ? "standard output" : path),
-      file_(path.empty() ? stdout : std::fopen(path.c_str(), "wb")),
-      owned_(!path.empty()) {
-    if (file_ == nullptr)
-        throw HostError(kExitData, "cannot write " + path + ": " + std::strerror(errno));
+OutputFile::OutputFile(const std::string& path) {
+    if (path.empty() || IsStandardStream(path)) {
+        name_ = "standard output";
+        file_ = stdout;
+        return;
+    }
+    name_ = path;
+    const FileIdentity id = IdentifyPath(path);
+    if (id.kind == FileIdentity::kDirectory) Fail("it is a directory");
+    owned_ = true;
+    if (id.kind == FileIdentity::kOther || IsDevicePath(path)) {
+        file_ = OpenFile(path, "wb");
+        if (file_ == nullptr) Fail(ErrorText(errno));
+        return;
+    }
+    target_ = LinkTarget(path);
+    const std::string stem = target_ + ".gammahost-" + std::to_string(GF_PROCESS_ID);
+    for (int n = 0; n < 100 && file_ == nullptr; ++n) {
+        temp_ = stem + (n ? "-" + std::to_string(n) : "") + ".tmp";
+        file_ = CreateNewFile(temp_, id.kind == FileIdentity::kRegular ? target_ : "");
+        if (file_ == nullptr && errno != EEXIST) break;
+    }
+    if (file_ == nullptr) {
+        const int error = errno;
+        temp_.clear();
+        Fail("cannot create a file beside it: " + ErrorText(error));
+    }
 }
 
 OutputFile::~OutputFile() {
     if (owned_ && file_ != nullptr) std::fclose(file_);
+    if (!temp_.empty()) RemoveFile(temp_);
+}
+
+void OutputFile::Fail(const std::string& why) {
+    throw HostError(kExitData, "cannot write " + name_ + ": " + why);
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-    if (size != 0 && std::fwrite(data, 1, size, file_) != size)
-        throw HostError(kExitData, "cannot write " + name_ + ": " + std::strerror(errno));
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail(ErrorText(errno));
 }
 
-void OutputFile::Close() {
-    const bool failed =
-        std::fflush(file_) != 0 || std::ferror(file_) != 0 || (owned_ && std::fclose(file_) != 0);
-    if (owned_) file_ = nullptr;
-    if (failed) throw HostError(kExitData, "cannot write " + name_ + ": " + std::strerror(errno));
+void OutputFile::Commit() {
+    bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
+    if (!failed && !temp_.empty()) failed = !SyncFile(file_);
+    int error = errno;
+    if (owned_) {
+        if (std::fclose(file_) != 0 && !failed) {
+            failed = true;
+            error = errno;
+        }
+        file_ = nullptr;
+    }
+    if (failed) Fail(ErrorText(error));
+    if (temp_.empty()) return;
+    if (!RenameOver(temp_, target_)) Fail("cannot put it in place: " + ErrorText(errno));
+    temp_.clear();
 }
 
 void WriteText(const std::string& path, const std::string& text) {
     OutputFile out(path);
     out.Write(text);
-    out.Close();
-}
-
-void UseBinaryStdio() {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    out.Commit();
 }

@@ -31,6 +31,8 @@ class PluginHost {
     explicit PluginHost(const std::string& modulePath);
 
     const FilterPluginInfo& info() const { return *info_; }
+    // The full path of the module loaded.
+    const std::string& modulePath() const { return module_->path(); }
     const FilterSetting& row(int index) const { return info_->pSettingTable[index]; }
 
     // The row with this key, or -1. Keys match without regard to case, as

@@ -1,63 +1,71 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <new>
 #include <vector>
 
 #include "host/commands.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/output_file.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define GF_ISATTY(f) _isatty(_fileno(f))
-#else
-#include <unistd.h>
-#define GF_ISATTY(f) isatty(fileno(f))
-#endif
-
 namespace {
 
-// Reads until the buffer is full or the input ends; returns the bytes read.
-std::size_t ReadFull(std::FILE* in, std::uint8_t* buffer, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t n = std::fread(buffer + got, 1, size - got, in);
-        if (n == 0) break;
-        got += n;
+struct Input {
+    std::FILE* file;
+    std::string name;
+    ~Input() {
+        if (file != stdin) std::fclose(file);
     }
-    return got;
-}
+};
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return a == b || std::filesystem::equivalent(a, b, ec);
+// The frame source: a named file, or standard input for none or "-".
+std::FILE* OpenInput(const std::string& path, std::string* name) {
+    if (path.empty() || IsStandardStream(path)) {
+        *name = "standard input";
+        if (IdentifyStream(stdin).kind == FileIdentity::kDirectory)
+            throw HostError(kExitData, "cannot read standard input: it is a directory");
+        if (IsTerminal(stdin))
+            throw HostError(kExitUsage,
+                            "run: will not wait for frames from a terminal; give --input FILE "
+                            "or send frames in through a pipe");
+        return stdin;
+    }
+    *name = path;
+    if (IdentifyPath(path).kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot read " + path + ": it is a directory");
+    std::FILE* f = OpenFile(path, "rb");
+    if (f == nullptr) throw HostError(kExitData, "cannot read " + path + ": " + ErrorText(errno));
+    return f;
 }
 
 }  // namespace
 
+std::vector<std::uint8_t> AllocateFrame(int width, int height) {
+    const std::size_t size = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
+    try {
+        return std::vector<std::uint8_t>(size);
+    } catch (const std::bad_alloc&) {
+        throw HostError(kExitData, "out of memory: a " + std::to_string(width) + "x" +
+                                       std::to_string(height) + " frame needs " +
+                                       std::to_string(size) + " bytes");
+    }
+}
+
 void RunFrames(PluginHost& host, const Options& o) {
-    // Opening the output would empty the input before a byte of it is read.
-    if (!o.input.empty() && !o.output.empty() && SameFile(o.input, o.output))
-        throw HostError(kExitUsage, "the output path is the input path: " + o.output);
-
-    std::FILE* in = o.input.empty() ? stdin : std::fopen(o.input.c_str(), "rb");
-    if (in == nullptr)
-        throw HostError(kExitData, "cannot read " + o.input + ": " + std::strerror(errno));
-    struct Closer {
-        std::FILE* f;
-        ~Closer() {
-            if (f != stdin) std::fclose(f);
-        }
-    } closer{in};
-
+    const bool toStandard = o.output.empty() || IsStandardStream(o.output);
+    if (toStandard && IsTerminal(stdout))
+        throw HostError(kExitUsage,
+                        "run: will not write frames to a terminal; give --output FILE or send "
+                        "them on through a pipe");
+    std::string inName;
+    const Input in{OpenInput(o.input, &inName), inName};
+    std::vector<std::uint8_t> frame = AllocateFrame(o.width, o.height);
     OutputFile out(o.output);
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(o.width) * 2;
-    const std::size_t size = std::size_t{rowBytes} * static_cast<std::size_t>(o.height);
-    std::vector<std::uint8_t> frame(size);
+    const std::size_t size = frame.size();
 
-    const bool progress = !o.quiet && GF_ISATTY(stderr);
+    const bool progress = !o.quiet && IsTerminal(stderr);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto lastReport = start;
@@ -69,10 +77,13 @@ void RunFrames(PluginHost& host, const Options& o) {
     };
 
     while (o.frames < 0 || done < o.frames) {
-        const std::size_t got = ReadFull(in, frame.data(), size);
+        const std::size_t got = ReadUpTo(in.file, frame.data(), size);
+        if (std::ferror(in.file))
+            throw HostError(kExitData, "cannot read " + in.name + ": " + ErrorText(errno));
         if (got == 0) break;
         if (got < size) {
-            out.Close();
+            // The one failure that keeps what it wrote: every whole frame.
+            out.Commit();
             if (progress) report(true);
             throw HostError(kExitData, "input ended inside frame " + std::to_string(done + 1) +
                                            ": " + std::to_string(got) + " bytes left over of " +
@@ -90,8 +101,6 @@ void RunFrames(PluginHost& host, const Options& o) {
             report(false);
         }
     }
-    if (std::ferror(in))
-        throw HostError(kExitData, "cannot read " + (o.input.empty() ? "standard input" : o.input));
-    out.Close();
+    out.Commit();
     if (progress) report(true);
 }

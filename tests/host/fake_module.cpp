@@ -1,6 +1,6 @@
 // A module whose descriptor this host does not know: a header of another
 // size, or another number of settings, as FAKE_HEADER_BYTES and
-// FAKE_SETTING_COUNT say.
+// FAKE_SETTING_COUNT say, or one without the export.
 #include "plugin/plugin_info.h"
 
 namespace {
@@ -25,4 +25,10 @@ FilterPluginInfo info = {
 #else
 #define FAKE_EXPORT GF_EXPORT
 #endif
-extern "C" FAKE_EXPORT FilterPluginInfo* GF_CDECL GetFilterPluginInfo() { return &info; }
+// FAKE_NO_EXPORT: the entry under another name, so a host finds none.
+#if defined(FAKE_NO_EXPORT)
+#define FAKE_ENTRY GetOtherPluginInfo
+#else
+#define FAKE_ENTRY GetFilterPluginInfo
+#endif
+extern "C" FAKE_EXPORT FilterPluginInfo* GF_CDECL FAKE_ENTRY() { return &info; }

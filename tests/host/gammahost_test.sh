@@ -140,7 +140,7 @@ row "--frames 2 writes two of three" 0 '' \
 row "a short last frame: exit 1, whole frames kept" 1 "16 bytes left over" \
   'gh run "$M" --size 8x2 --input short.raw --output short-out.raw' \
   'size_is short-out.raw 64'
-row "output path is the input path: refused, input intact" 2 "output path is the input path" \
+row "output path is the input path: refused, input intact" 2 "the output path same.raw is the input path same.raw" \
   'cp in.raw same.raw && gh run "$M" --size 8x3 --input same.raw --output same.raw' \
   'same in.raw same.raw'
 

@@ -1,0 +1,324 @@
+#include "host/file_io.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "host/host_error.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Bounded reads: under Wine one read call for a whole large frame from a
+// pipe is many times slower than the same bytes in pieces.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+#if defined(_WIN32)
+FileIdentity IdentifyHandle(HANDLE h) {
+    FileIdentity id;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return id;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        id.kind = FileIdentity::kOther;
+        return id;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
+        id.kind = FileIdentity::kOther;
+        return id;
+    }
+    id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileIdentity::kDirectory
+                                                                 : FileIdentity::kRegular;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return id;
+}
+
+HANDLE StreamHandle(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+#else
+FileIdentity FromStat(const struct stat& st) {
+    FileIdentity id;
+    id.kind = S_ISREG(st.st_mode)   ? FileIdentity::kRegular
+              : S_ISDIR(st.st_mode) ? FileIdentity::kDirectory
+                                    : FileIdentity::kOther;
+    id.device = st.st_dev;
+    id.index = st.st_ino;
+    return id;
+}
+#endif
+
+}  // namespace
+
+bool IsStandardStream(const std::string& path) { return path == "-"; }
+
+#if defined(_WIN32)
+std::wstring Widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring FullWidePath(const std::string& path) {
+    const std::wstring w = Widen(path);
+    const DWORD need = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (need == 0) return w;
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(w.c_str(), need, full.data(), nullptr);
+    if (got == 0 || got >= need) return w;
+    full.resize(got);
+    // Past MAX_PATH only the \\?\ form reaches a file; device and already
+    // extended names are left as they are.
+    if (full.size() < 248 || full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0)
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+#endif
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+    return _wfopen(FullWidePath(path).c_str(), Widen(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t want = size - got < kReadChunk ? size - got : kReadChunk;
+        const std::size_t n = std::fread(bytes + got, 1, want, stream);
+        got += n;
+        if (n < want) break;
+    }
+    return got;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    const bool standard = IsStandardStream(path);
+    const std::string name = standard ? "standard input" : path;
+    const FileIdentity id = standard ? IdentifyStream(stdin) : IdentifyPath(path);
+    if (id.kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot read " + name + ": it is a directory");
+    std::FILE* f = standard ? stdin : OpenFile(path, "rb");
+    if (f == nullptr) throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
+    std::vector<unsigned char> bytes;
+    std::size_t got = 0;
+    for (;;) {
+        bytes.resize(got + kReadChunk);
+        const std::size_t n = ReadUpTo(f, bytes.data() + got, kReadChunk);
+        got += n;
+        if (n < kReadChunk) break;
+    }
+    bytes.resize(got);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    if (!standard) std::fclose(f);
+    if (failed) throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(error));
+    return bytes;
+}
+
+std::string AbsolutePath(const std::string& path) {
+#if defined(_WIN32)
+    std::wstring full = FullWidePath(path);
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) return "\\\\" + Narrow(full.substr(8));
+    if (full.rfind(L"\\\\?\\", 0) == 0) return Narrow(full.substr(4));
+    return Narrow(full);
+#else
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+#endif
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+    if (MoveFileExW(FullWidePath(from).c_str(), FullWidePath(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
+                ? EACCES
+                : EIO;
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool RemoveFile(const std::string& path) {
+#if defined(_WIN32)
+    return _wremove(FullWidePath(path).c_str()) == 0;
+#else
+    return std::remove(path.c_str()) == 0;
+#endif
+}
+
+std::FILE* CreateNewFile(const std::string& path, const std::string& permissionsOf) {
+#if defined(_WIN32)
+    (void)permissionsOf;
+    const int fd = _wopen(FullWidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (f == nullptr) _close(fd);
+    return f;
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (!permissionsOf.empty() && stat(permissionsOf.c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    std::FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) close(fd);
+    return f;
+#endif
+}
+
+bool SyncFile(std::FILE* stream) {
+    if (std::fflush(stream) != 0) return false;
+#if defined(_WIN32)
+    // Nothing to sync on a console or a pipe.
+    const HANDLE h = StreamHandle(stream);
+    return GetFileType(h) != FILE_TYPE_DISK || FlushFileBuffers(h) != 0;
+#else
+    return fsync(fileno(stream)) == 0 || errno == EINVAL || errno == EROFS;
+#endif
+}
+
+std::string LinkTarget(const std::string& path) {
+#if defined(_WIN32)
+    return path;
+#else
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    const std::string out = real;
+    std::free(real);
+    return out;
+#endif
+}
+
+bool IsDevicePath(const std::string& path) {
+#if defined(_WIN32)
+    return FullWidePath(path).rfind(L"\\\\.\\", 0) == 0;
+#else
+    const std::string full = AbsolutePath(path);
+    return full.rfind("/dev/", 0) == 0 || full.rfind("/proc/", 0) == 0;
+#endif
+}
+
+FileIdentity IdentifyPath(const std::string& path) {
+    FileIdentity id;
+#if defined(_WIN32)
+    const std::wstring w = FullWidePath(path);
+    // Devices and pipes are never opened just to look at them.
+    if (w.rfind(L"\\\\.\\", 0) == 0) {
+        id.kind = FileIdentity::kOther;
+        return id;
+    }
+    const HANDLE h =
+        CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) id.kind = FileIdentity::kOther;
+        return id;
+    }
+    id = IdentifyHandle(h);
+    CloseHandle(h);
+#else
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        id = FromStat(st);
+    else if (errno != ENOENT && errno != ENOTDIR)
+        id.kind = FileIdentity::kOther;
+#endif
+    return id;
+}
+
+FileIdentity IdentifyStream(std::FILE* stream) {
+#if defined(_WIN32)
+    return IdentifyHandle(StreamHandle(stream));
+#else
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) return {};
+    return FromStat(st);
+#endif
+}
+
+bool SameRegularFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.kind == FileIdentity::kRegular && b.kind == FileIdentity::kRegular &&
+           a.device == b.device && a.index == b.index;
+}
+
+bool IsTerminal(std::FILE* stream) {
+#if defined(_WIN32)
+    DWORD mode;
+    return GetConsoleMode(StreamHandle(stream), &mode) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+std::string ErrorText(int error) {
+    switch (error) {
+        case EPIPE:
+            return "the reading end of the pipe was closed";
+        case EISDIR:
+            return "it is a directory";
+        default:
+            return std::strerror(error);
+    }
+}
+
+void PrepareStandardStreams() {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#else
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void PrintError(const std::string& line) {
+#if defined(_WIN32)
+    const HANDLE h = StreamHandle(stderr);
+    DWORD mode, written;
+    if (GetConsoleMode(h, &mode)) {
+        const std::wstring w = Widen(line + "\n");
+        WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &written, nullptr);
+        return;
+    }
+#endif
+    std::fputs((line + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
