@@ -30,19 +30,36 @@ constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 FileIdentity IdentifyHandle(HANDLE h) {
     FileIdentity id;
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return id;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        id.kind = FileIdentity::kOther;
-        return id;
-    }
+    id.kind = FileIdentity::kOther;
+    if (GetFileType(h) != FILE_TYPE_DISK) return id;
+    // The file ID holds the index on every file system, also for handles
+    // that GetFileInformationByHandle refuses (Wine's standard handles).
+    FILE_ID_INFO fileId;
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) {
-        id.kind = FileIdentity::kOther;
+    const bool byHandle = GetFileInformationByHandle(h, &info) != 0;
+    if (GetFileInformationByHandleEx(h, FileIdInfo, &fileId, sizeof fileId) &&
+        GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&
+        GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        std::memcpy(&id.index, fileId.FileId.Identifier, 8);
+        std::memcpy(&id.indexHigh, fileId.FileId.Identifier + 8, 8);
+        id.device = static_cast<std::uint32_t>(fileId.VolumeSerialNumber);
+        if (id.device == 0 && byHandle) id.device = info.dwVolumeSerialNumber;
+        id.deviceKnown = id.device != 0;
+        id.kind = standard.Directory ? FileIdentity::kDirectory : FileIdentity::kRegular;
+        id.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+        id.writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
         return id;
     }
+    if (!byHandle) return id;
     id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileIdentity::kDirectory
                                                                  : FileIdentity::kRegular;
     id.device = info.dwVolumeSerialNumber;
     id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    id.writeTime = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                   info.ftLastWriteTime.dwLowDateTime;
     return id;
 }
 
@@ -276,8 +293,12 @@ FileIdentity IdentifyStream(std::FILE* stream) {
 }
 
 bool SameRegularFile(const FileIdentity& a, const FileIdentity& b) {
-    return a.kind == FileIdentity::kRegular && b.kind == FileIdentity::kRegular &&
-           a.device == b.device && a.index == b.index;
+    if (a.kind != FileIdentity::kRegular || b.kind != FileIdentity::kRegular) return false;
+    if (a.index != b.index || a.indexHigh != b.indexHigh) return false;
+    if (a.deviceKnown && b.deviceKnown) return a.device == b.device;
+    // One index on two volumes with the same size and time of the last
+    // write is not to be expected.
+    return a.size == b.size && a.writeTime == b.writeTime;
 }
 
 bool IsTerminal(std::FILE* stream) {
@@ -306,6 +327,8 @@ void PrepareStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
 #else
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit too is a failed write with a message.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -49,9 +49,13 @@ bool IsDevicePath(const std::string& path);
 
 // What is behind a name or a stream: two names of one regular file have
 // the same device (volume serial number) and index (inode, file index).
+// Under Wine the volume of a standard handle cannot be asked; then the size
+// and the time of the last write stand in for it.
 struct FileIdentity {
     enum Kind { kMissing, kRegular, kDirectory, kOther } kind = kMissing;
-    std::uint64_t device = 0, index = 0;
+    std::uint64_t device = 0, index = 0, indexHigh = 0;
+    bool deviceKnown = true;
+    std::uint64_t size = 0, writeTime = 0;
 };
 FileIdentity IdentifyPath(const std::string& path);
 FileIdentity IdentifyStream(std::FILE* stream);
@@ -66,8 +70,8 @@ bool IsTerminal(std::FILE* stream);
 // The reason for an errno, in the words a user needs.
 std::string ErrorText(int error);
 
-// Binary standard streams; a closed output pipe becomes a write error with
-// a message instead of a silent death by SIGPIPE.
+// Binary standard streams; a closed output pipe or a file size limit
+// becomes a write error with a message instead of a silent death by signal.
 void PrepareStandardStreams();
 
 // A line on standard error, shown right in a console too.

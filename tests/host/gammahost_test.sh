@@ -26,6 +26,9 @@ for i in $(seq 0 199); do printf '%d=%d\r\n' "$i" "$((255 - i))"; done | sed '1i
 long=$PWD
 while [ ${#long} -lt 260 ]; do long=$long/$(printf 'd%.0s' $(seq 40)); done
 mkdir -p "$long"
+head -c $((64 * 2 * 16 * 4)) /dev/urandom > big.raw  # four 64x16 frames, 8 KiB
+mod=module.${M##*.}
+cp "$M" "$mod"
 
 # The info line under a setting's label holds "current VALUE,".
 current() { grep -A1 -F "$1" stdout.txt | grep -qF "current $2,"; }
@@ -143,6 +146,44 @@ row "a short last frame: exit 1, whole frames kept" 1 "16 bytes left over" \
 row "output path is the input path: refused, input intact" 2 "the output path same.raw is the input path same.raw" \
   'cp in.raw same.raw && gh run "$M" --size 8x3 --input same.raw --output same.raw' \
   'same in.raw same.raw'
+
+# --- nothing lost: a file read is never the file written ------------------------
+# Shell redirections get past a check of the names alone; what is behind
+# standard input and output is compared too.
+row "--output is standard input: refused, input intact" 2 "the output path v1.raw is standard input" \
+  'cp in.raw v1.raw && gh run "$M" --size 8x3 --output v1.raw < v1.raw' \
+  'same in.raw v1.raw'
+row "standard output appends to the input: refused, input intact" 2 "standard output is the input path v2.raw" \
+  'cp in.raw v2.raw && gh run "$M" --size 8x3 --input v2.raw >> v2.raw' \
+  'same in.raw v2.raw'
+row "standard input and output one file: refused" 2 "standard output is standard input" \
+  'cp in.raw v3.raw && gh run "$M" --size 8x3 < v3.raw >> v3.raw' \
+  'same in.raw v3.raw'
+row "/dev/null as both standard input and output is fine" 0 '' \
+  'gh run "$M" --size 8x3 < /dev/null > /dev/null'
+row "--output names the loaded module: refused, module intact" 2 "the output path $mod is the loaded module" \
+  'gh ini "./$mod" --output "$mod"' \
+  'same "$M" "$mod"'
+row "standard output appends to the loaded module: refused" 2 "standard output is the loaded module" \
+  'gh info "./$mod" >> "$mod"' \
+  'same "$M" "$mod"'
+row "--output names the settings file: refused" 2 "is the settings file host.ini" \
+  'cp host.ini keep-host.ini && gh ini "$M" --settings host.ini --output host.ini' \
+  'same host.ini keep-host.ini'
+# A write that fails half way (here at a file size limit) leaves the file
+# that stood there as it was, and nothing beside it.
+while read -r cmd file args; do
+  row "a failed $cmd leaves the old file" 1 "cannot write $file" \
+    'echo old > '"$file"' && (trap "" XFSZ; ulimit -f 1; gh '"$cmd"' "$M" --output '"$file $args"')' \
+    'echo old | same - '"$file"' && [ -z "$(ls | grep gammahost-)" ]'
+done << 'CASES'
+ini  keep.ini
+plot keep.svg
+run  keep.raw --size 64x16 --input big.raw
+CASES
+row --native "a replaced file keeps its permissions" 0 '' \
+  'echo old > mode.ini && chmod 640 mode.ini && gh ini "$M" --output mode.ini' \
+  '[ "$(stat -c %a mode.ini)" = 640 ] && grep -q "^\[Gamma\]" mode.ini'
 
 # --- ini and plot -------------------------------------------------------------
 row "ini written and loaded back gives the same mapping" 0 '' \
