@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "host/file_io.h"
 #include "host/output_file.h"
 #include "host/plugin_host.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
         const int gamma = host.FindRow("Gamma"), black = host.FindRow("BlackLevel"),
                   white = host.FindRow("WhiteLevel"), stored = host.FindRow("bUseStoredTable");
         *host.row(stored).pCurrentValue = 0;
-        UseBinaryStdio();
+        PrepareStandardStreams();
         OutputFile out("");
         long g, b, w;
         while (std::scanf("%ld %ld %ld", &g, &b, &w) == 3) {
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
             const Mapping m = ReadMapping(host.info());
             out.Write(m.data(), m.size());
         }
-        out.Close();
+        out.Commit();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "module_tables: %s\n", e.what());
