@@ -13,6 +13,7 @@
 
 #include "host/child_process.h"
 #include "host/host_error.h"
+#include "host/interrupt.h"
 
 extern char** environ;
 
@@ -106,6 +107,7 @@ std::size_t ChildProcess::Read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = read(impl_->output, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
+        StopIfInterrupted();
         if (errno != EINTR)
             throw HostError(kExitData,
                             std::string("cannot read from a child: ") + std::strerror(errno));
@@ -118,6 +120,7 @@ bool ChildProcess::Write(const void* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = write(impl_->input, p, size);
         if (n < 0) {
+            StopIfInterrupted();
             if (errno == EINTR) continue;
             return false;
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/apply_settings.h"
+#include "host/clip_commands.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/option_values.h"
@@ -80,6 +81,9 @@ const OptionSpec kOptions[] = {
     {"--ffmpeg", "DIR", false, "",
      "the folder of ffmpeg and ffprobe, instead of the PATH",
      [](Options& o, const std::string& v) { o.ffmpegDir = NonEmpty("--ffmpeg", v); }},
+    {"--at", "TIME", false, "",
+     "the frame at this time, in seconds or HH:MM:SS.frac (default: the middle)",
+     [](Options& o, const std::string& v) { o.at = ParseClipTime(v); }},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -109,6 +113,15 @@ const CommandSpec kCommands[] = {
      "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "
      "stretch them",
      nullptr, RunLevels, false},
+    {"filter", {"MODULE", "INPUT", "OUTPUT", "[-- VIDEO-ENCODER-OPTIONS...]"},
+     {"--ffmpeg", "--quiet", "SETTINGS"}, {},
+     "filter a clip through ffmpeg: chroma, audio, subtitles and metadata kept; "
+     "the encoder follows OUTPUT's extension (.mp4 .mov .mkv: H.264 CRF 18, .nut: FFV1)",
+     RunFilter, nullptr, true},
+    {"preview", {"MODULE", "INPUT"}, {"--at", "--output", "--ffmpeg", "--quiet", "SETTINGS"},
+     {"--output"},
+     "one frame before and after, side by side in a PNG, labelled with the settings",
+     RunPreview, nullptr, true},
     {"help", {"[COMMAND]"}, {}, {},
      "every command, or one command's options",
      nullptr, RunHelp, false},
@@ -152,7 +165,13 @@ bool Takes(const CommandSpec& command, const OptionSpec& option) {
 
 std::string UsageLine(const CommandSpec& command) {
     std::string line = "gammahost " + std::string(command.name);
-    for (std::string_view p : command.positionals) line += " " + std::string(p);
+    std::string trailing;  // "[-- ENCODER-OPTIONS...]" comes last
+    for (std::string_view p : command.positionals) {
+        if (p.rfind("[-- ", 0) == 0)
+            trailing = " " + std::string(p);
+        else
+            line += " " + std::string(p);
+    }
     for (std::string_view r : command.required) line += " " + OptionUsage(*FindOption(r));
     for (std::string_view n : command.options) {
         bool required = false;
@@ -161,7 +180,7 @@ std::string UsageLine(const CommandSpec& command) {
         const OptionSpec* o = FindOption(n);
         line += " [" + (o ? OptionUsage(*o) : std::string(n)) + "]";
     }
-    return line;
+    return line + trailing;
 }
 
 std::string CommandHelp(const CommandSpec& command) {

@@ -91,3 +91,25 @@ void CheckOptionCombinations(const Options& o) {
               " gives the whole table; the curve settings (--set, --settings) do not apply");
     if (o.interpolationGiven && !DrawsKeyPoints(o)) Usage("--interp goes with --points or --acv");
 }
+
+const std::string& ParseClipTime(const std::string& text) {
+    // Digits in up to three fields split by ':', a fraction only at the end.
+    int fields = 1, digits = 0;
+    bool fraction = false, good = !text.empty();
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == ':' && !fraction && digits > 0 && fields < 3) {
+            ++fields;
+            digits = 0;
+        } else if (c == '.' && !fraction) {
+            fraction = true;
+        } else {
+            good = false;
+        }
+    }
+    if (!good || (digits == 0 && !fraction))
+        throw HostError(kExitUsage,
+                        "bad --at \"" + text + "\": expected seconds, or HH:MM:SS.frac");
+    return text;
+}

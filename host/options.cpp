@@ -22,6 +22,11 @@ std::string& PositionalField(Options& o, std::string_view name) {
 
 bool IsOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
 
+// The command passes everything after "--" on to an encoder.
+bool TakesEncoderOptions(const CommandSpec& c) {
+    return !c.positionals.empty() && c.positionals.back().rfind("[-- ", 0) == 0;
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -36,8 +41,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
     std::size_t positional = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--" && TakesEncoderOptions(c)) {
+            o.encoderOptions.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            if (o.encoderOptions.empty()) Usage(name + ": no encoder options after --");
+            break;
+        }
         if (!IsOption(a)) {
-            if (positional >= c.positionals.size())
+            if (positional >= c.positionals.size() ||
+                c.positionals[positional].rfind("[-- ", 0) == 0)
                 Usage(name + ": unexpected argument \"" + a + "\"");
             const std::string_view slot = c.positionals[positional++];
             if (a.empty()) Usage(name + ": no " + std::string(slot) + " given");

@@ -37,6 +37,10 @@ struct Options {
     double clipPercent = 0.1;
     std::string plot;
     std::string ffmpegDir;  // --ffmpeg: where ffmpeg and ffprobe are; "" the PATH
+    // filter and preview: the time of preview's frame ("" the middle), and
+    // the video encoder options after "--".
+    std::string at;
+    std::vector<std::string> encoderOptions;
 };
 
 // Whether the table comes from key points rather than the settings.

@@ -1,0 +1,142 @@
+// gammahost preview: one frame of a clip before and after the filter, side
+// by side in a PNG, each half at the clip's stored pixel size in the
+// orientation a player shows, labelled.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/apply_settings.h"
+#include "host/clip_commands.h"
+#include "host/clip_decoder.h"
+#include "host/host_error.h"
+#include "host/interrupt.h"
+#include "host/temp_output.h"
+
+namespace {
+
+// Only characters that mean nothing to ffmpeg's filter graph and drawtext
+// (no ':', ',', quotes, brackets or '%'), so that the label needs no
+// escaping.
+std::string SafeLabel(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '=' || c == '/' ||
+                           c == '+' || c == '-' || c == '_';
+        out += plain ? c : ' ';
+    }
+    return out;
+}
+
+// One size for both labels, so that the longer one fits across its half.
+std::string DrawLabel(const std::string& text, int size) {
+    return "drawtext=text=" + text + ":x=4:y=4:fontsize=" + std::to_string(size) +
+           ":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=3";
+}
+
+std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std::string& pixFmt,
+                                          const std::string& before, const std::string& after,
+                                          const std::string& target, bool labels) {
+    const std::size_t longest = std::max<std::size_t>({before.size(), after.size(), 1});
+    const int byWidth = static_cast<int>(layout.width / (0.6 * static_cast<double>(longest)));
+    const int size = std::max(8, std::min(layout.height / 12, byWidth));
+    auto label = [&](const std::string& text) {
+        return labels ? "," + DrawLabel(SafeLabel(text), size) : "";
+    };
+    const std::string graph = "[0:v]split[a][b];[a]trim=end_frame=1,setpts=PTS-STARTPTS" +
+                              label(before) + "[x];[b]trim=start_frame=1,setpts=PTS-STARTPTS" +
+                              label(after) + "[y];[x][y]hstack=inputs=2[out]";
+    return {"ffmpeg",
+            "-nostdin",
+            "-hide_banner",
+            "-v",
+            "error",
+            "-y",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            pixFmt,
+            "-s",
+            std::to_string(layout.width) + "x" + std::to_string(layout.height),
+            "-framerate",
+            "1",
+            "-i",
+            "pipe:0",
+            "-filter_complex",
+            graph,
+            "-map",
+            "[out]",
+            "-frames:v",
+            "1",
+            "-update",
+            "1",
+            "-f",
+            "image2",
+            "-c:v",
+            "png",
+            MediaPath(target)};
+}
+
+}  // namespace
+
+void RunPreview(PluginHost& host, const Options& options) {
+    RefuseSameClip(options);
+    CatchInterrupts();
+    const MediaTools tools = FindMediaTools(options.ffmpegDir);
+    const ClipInfo clip = ProbeClip(tools, options.input);
+    const std::string pixFmt = DecodeFormatWithNote(options, clip);
+    std::string at = options.at;
+    if (at.empty()) {
+        char middle[32];
+        std::snprintf(middle, sizeof middle, "%.3f", clip.duration > 0 ? clip.duration / 2 : 0.0);
+        at = middle;
+    }
+
+    ClipDecoder decoder(tools, clip, options.input, {pixFmt, at, 1});
+    const PlanarLayout& layout = decoder.layout();
+    std::vector<std::uint8_t> frames(2 * layout.frameBytes());
+    const bool got = decoder.Next(frames.data());
+    decoder.Finish();
+    if (!got) {
+        char length[64] = "";
+        if (clip.duration >= 0)
+            std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
+        throw HostError(kExitData, "no frame at " + at + " s in " + options.input + length);
+    }
+    std::uint8_t* after = frames.data() + layout.frameBytes();
+    std::copy(frames.data(), after, after);
+    if (host.enabled()) {
+        std::vector<std::uint8_t> packed(PackedRowBytes(layout) * std::size_t(layout.height));
+        const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout));
+        PackFrame(layout, after, packed.data());
+        host.ProcessFrame(packed.data(), rowBytes, layout.height,
+                          static_cast<std::int32_t>(rowBytes));
+        UnpackLuma(layout, packed.data(), after);
+    }
+
+    TempOutput temp(options.output);
+    const std::string before = "before", label = "after  " + DescribeSettings(host);
+    // Without drawtext or a font, ffmpeg refuses the labels: the halves go
+    // out unlabelled then.
+    for (bool labels : {true, false}) {
+        ChildProcess png(tools.ffmpeg,
+                         PreviewArguments(layout, pixFmt, before, label, temp.path(), labels),
+                         ChildProcess::kPipeInput);
+        const bool written = png.Write(frames.data(), frames.size());
+        png.CloseInput();
+        const int code = png.Wait();
+        StopIfInterrupted();
+        if (written && code == 0) break;
+        const std::string tail = png.ErrorTail();
+        if (labels && (tail.find("drawtext") != std::string::npos ||
+                       tail.find("font") != std::string::npos)) {
+            Note(options, "ffmpeg cannot draw text here: the halves are not labelled");
+            continue;
+        }
+        throw HostError(kExitData, ChildFailure(png, code, "writing " + options.output));
+    }
+    temp.Commit();
+    if (!options.quiet)
+        std::fprintf(stderr, "gammahost: frame at %s s, %dx%d, before and after, written to %s\n",
+                     at.c_str(), layout.width, layout.height, options.output.c_str());
+}
