@@ -28,24 +28,27 @@ std::string SafeLabel(const std::string& text) {
     return out;
 }
 
-// One size for both labels, so that the longer one fits across its half.
-std::string DrawLabel(const std::string& text, int size) {
-    return "drawtext=text=" + text + ":x=4:y=4:fontsize=" + std::to_string(size) +
+// Labels drawn on the joined picture, one at the top left of each half.
+std::string DrawLabel(const std::string& text, int x, int size) {
+    return ",drawtext=text=" + text + ":x=" + std::to_string(x) +
+           ":y=4:fontsize=" + std::to_string(size) +
            ":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=3";
 }
 
 std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std::string& pixFmt,
                                           const std::string& before, const std::string& after,
                                           const std::string& target, bool labels) {
+    // One size for both, so that the longer one fits across its half.
     const std::size_t longest = std::max<std::size_t>({before.size(), after.size(), 1});
     const int byWidth = static_cast<int>(layout.width / (0.6 * static_cast<double>(longest)));
     const int size = std::max(8, std::min(layout.height / 12, byWidth));
-    auto label = [&](const std::string& text) {
-        return labels ? "," + DrawLabel(SafeLabel(text), size) : "";
-    };
-    const std::string graph = "[0:v]split[a][b];[a]trim=end_frame=1,setpts=PTS-STARTPTS" +
-                              label(before) + "[x];[b]trim=start_frame=1,setpts=PTS-STARTPTS" +
-                              label(after) + "[y];[x][y]hstack=inputs=2[out]";
+    std::string graph =
+        "[0:v]split[a][b];[a]trim=end_frame=1,setpts=PTS-STARTPTS[x];"
+        "[b]trim=start_frame=1,setpts=PTS-STARTPTS[y];[x][y]hstack=inputs=2";
+    if (labels)
+        graph += DrawLabel(SafeLabel(before), 4, size) +
+                 DrawLabel(SafeLabel(after), layout.width + 4, size);
+    graph += "[out]";
     return {"ffmpeg",
             "-nostdin",
             "-hide_banner",
