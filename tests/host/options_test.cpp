@@ -37,6 +37,15 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"table", "m.dll", "extra"}, "unexpected argument \"extra\""},
         {{"table", "m.dll", "--quiet"}, "unexpected argument \"--quiet\""},
         {{"help", "run", "plot"}, "unexpected argument \"plot\""},
+        {{"filter", "m.dll", "in.mp4"}, "no OUTPUT given"},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "more.mp4"}, "unexpected argument \"more.mp4\""},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "--"}, "no encoder options after --"},
+        {{"table", "m.dll", "--", "-c:v", "ffv1"}, "unexpected argument \"--\""},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1h"}, "bad --at \"1h\""},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:2:3:4"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1.2.3"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ":5"}, "bad --at"},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "--ffmpeg", ""}, "--ffmpeg needs"},
     };
     for (const BadLine& c : cases) {
         try {
@@ -46,6 +55,21 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
             EXPECT_EQ(e.code(), kExitUsage);
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(Options, FilterLine) {
+    const Options o = ParseOptions({"filter", "m.dll", "--ffmpeg", "/opt/ff", "in.mp4", "out.mkv",
+                                    "--set", "Gamma=2", "--", "-c:v", "ffv1", "--set", "x"});
+    EXPECT_EQ(o.input, "in.mp4");
+    EXPECT_EQ(o.output, "out.mkv");
+    EXPECT_EQ(o.ffmpegDir, "/opt/ff");
+    ASSERT_EQ(o.sets.size(), 1u);
+    // Everything after "--" is the encoder's, even what looks like ours.
+    EXPECT_EQ(o.encoderOptions, (std::vector<std::string>{"-c:v", "ffv1", "--set", "x"}));
+    for (const char* at : {"12", "12.5", ".5", "1:02.5", "01:02:03.25"}) {
+        EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
+                  at);
     }
 }
 
@@ -101,12 +125,16 @@ TEST(CommandTable, EveryNameItUsesExists) {
         }
         // Every positional argument has a home: a full line parses.
         std::vector<std::string> line{std::string(c.name)};
-        for (std::size_t i = 0; i < c.positionals.size(); ++i)
+        for (std::size_t i = 0; i < c.positionals.size(); ++i) {
+            if (c.positionals[i].rfind("[-- ", 0) == 0) break;  // after the rest
             line.push_back("p" + std::to_string(i));
+        }
         for (std::string_view r : c.required) {
             line.push_back(std::string(r));
             line.push_back(r == "--size" ? "8x2" : "v");
         }
+        if (c.positionals.size() && c.positionals.back().rfind("[-- ", 0) == 0)
+            line.insert(line.end(), {"--", "-c:v", "ffv1"});
         EXPECT_NO_THROW(ParseOptions(line));
         EXPECT_NE(CommandHelp(c).find(UsageLine(c)), std::string::npos);
     }
