@@ -11,39 +11,14 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
-#else
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
-namespace {
+#include "tests/host/child_program.h"
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-#if defined(_WIN32)
-    (void)argc;
-    (void)argv;
-    int n = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    std::vector<std::string> args;
-    for (int i = 0; i < n; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string s(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, s.data(), size, nullptr, nullptr);
-        args.push_back(s);
-    }
-    LocalFree(wide);
-    return args;
-#else
-    return std::vector<std::string>(argv, argv + argc);
-#endif
-}
+namespace {
 
 void Cat() {
     char buffer[65536];
@@ -54,11 +29,7 @@ void Cat() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    const std::vector<std::string> args = Arguments(argc, argv);
+    const std::vector<std::string> args = StandInArguments(argc, argv);
     const std::string mode = args.size() > 1 ? args[1] : "";
     if (mode == "cat") {
         Cat();
