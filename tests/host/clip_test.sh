@@ -60,14 +60,14 @@ same_chroma() {  # OUTPUT SOURCE W H
 for s in "1300 0 255" "1600 16 235" "500 0 255" "2200 30 200" "1000 0 255" "3000 100 101"; do
   set -- $s
   row "exact: Gamma $1, levels $2 to $3" 0 '' \
-    "gh filter \"\$M\" av.mp4 exact-$1.mkv --quiet --set Gamma=$1 --set BlackLevel=$2 --set WhiteLevel=$3 -- -c:v ffv1" \
+    "gh filter \"\$M\" av.mp4 exact-$1.mkv --quiet --set Gamma=$(($1 / 1000)).$(printf %03d $(($1 % 1000))) --set BlackLevel=$2 --set WhiteLevel=$3 -- -c:v ffv1" \
     "exact exact-$1.mkv av.mp4 '$(curve_expr "$@")' yuv420p"
 done
 
 mkdir -p kp
 gh ini "$M" --points "0/0 64/80 192/230 255/255" --output kp/gamma.ini > /dev/null 2>&1
 gh table "$M" --points "0/0 64/80 192/230 255/255" > kp/table.txt 2> /dev/null
-row "exact: a key-point table through the stored-table path" 0 '' \
+row "exact: a key-point table through the stored-table path" 0 'the stored table is read from' \
   '(cd kp && gh filter "$M" ../av.mp4 ../points.nut --quiet --set bUseStoredTable=1)' \
   "exact points.nut av.mp4 '$(table_expr kp/table.txt)' yuv420p"
 row "exact: 4:2:2 chroma and an odd 721x577 frame kept whole" 0 '' \
