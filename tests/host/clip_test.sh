@@ -144,7 +144,7 @@ row "a missing input: ffprobe's reason" 1 'cannot read missing.mp4: No such file
 row "an input that is no clip" 1 'cannot read notes.txt: Invalid data found' \
   'gh filter "$M" notes.txt none.mp4'
 row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" song.m4a none.mp4'
-row "output equal to input" 2 'the output path is the input path' \
+row "output equal to input" 2 'is the input path same.mp4' \
   'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
   'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
