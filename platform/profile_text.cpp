@@ -147,6 +147,14 @@ std::size_t Bytes::NextLineStart(std::size_t from, std::size_t e, std::uint32_t 
             ends |= en << (16 * k);
             wanted |= wa << (16 * k);
         }
+        if (ends == 0 && carry == 0) {
+            // Inside a long line: on to its end at the speed of memchr.
+            const std::size_t end = LineEnd(*this, i + 64, e);
+            if (end >= e) return e;
+            i = end + 1 - 64;  // the loop's step lands just past the line end
+            carry = 1;
+            continue;
+        }
         std::uint64_t starts = ((ends << 1) | carry) & wanted;
         carry = ends >> 63;
         for (; starts != 0; starts &= starts - 1) {

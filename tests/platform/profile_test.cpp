@@ -198,6 +198,38 @@ TEST(ProfileLookup, MissingFileGivesDefault) {
     EXPECT_EQ(GetPrivateProfileIntA("Gamma", "5", 7, file.c_str()), 7u);
 }
 
+// The lookup crosses long stretches a block of bytes at a time; the key
+// line must be found wherever it falls against those blocks, and lines
+// that only hold its first character elsewhere must not count.
+TEST(ProfileLookup, KeyLineAtEveryOffsetAfterLongLines) {
+    const struct {
+        const char* name;
+        const char* filler;  // repeated n times on one line
+        const char* end;     // the line ending used throughout
+        const char* indent;  // before the key
+    } shapes[] = {
+        {"LongLineCrLf", "x", "\r\n", ""},
+        {"LongLineOfTheKeysDigit", "5x", "\n", ""},
+        {"LongLineCrOnly", "a5=1 ", "\r", " "},
+        {"ManyShortLines", "a5=1\n", "\n", "\t"},
+        {"OtherKeysWithTheSameStart", "55=1\r\n", "\r\n", ""},
+    };
+    for (const auto& shape : shapes) {
+        for (int n = 0; n < 140; ++n) {
+            std::string text = "[Gamma]"s + shape.end;
+            for (int i = 0; i < n; ++i) text += shape.filler;
+            text += shape.end + std::string(shape.indent) + "5=42" + shape.end + "6=1";
+            // Enough after the keys that they, too, are read a block at a time.
+            for (int i = 0; i < 20; ++i) text += shape.end + std::string(";tail");
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            ASSERT_EQ(LookupProfileText(bytes, text.size(), "Gamma", "5", 7), 42u)
+                << shape.name << " " << n;
+            ASSERT_EQ(LookupProfileText(bytes, text.size(), "Gamma", "6", 7), 1u)
+                << shape.name << " " << n;
+        }
+    }
+}
+
 TEST(ProfileValue, TheTextTheNumberIsReadFrom) {
     const std::string k29 = std::string(28, '0') + "12";  // the 29th character is the 1
     const std::string k29Cut = k29.substr(0, 29);
