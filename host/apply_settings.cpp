@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/file_bytes.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/setting_value.h"
 #include "platform/profile.h"
@@ -51,10 +51,13 @@ struct Applier {
     }
 
     void ApplyFile(const std::string& file) {
-        std::string bytes, why;
-        if (!LoadFileBytes(file, &bytes, &why))
-            throw HostError(kExitData, "cannot read settings file " + file + ": " + why);
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::vector<unsigned char> bytes;
+        try {
+            bytes = ReadFileBytes(file);
+        } catch (const HostError& e) {
+            throw HostError(e.code(), std::string("settings file: ") + e.what());
+        }
+        const unsigned char* data = bytes.data();
         const std::string where = file + ": ";
 
         // Every section a row is stored under must be there; keys in it

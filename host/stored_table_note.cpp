@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/file_bytes.h"
+#include "host/file_io.h"
+#include "host/host_error.h"
 #include "platform/profile.h"
 
 #if defined(_WIN32)
@@ -16,12 +17,17 @@ namespace {
 // The loader's path buffer holds 260 characters: the directory, "\gamma.ini"
 // and the terminator.
 constexpr std::size_t kMaxDirectory = 249;
+constexpr char kIdentity[] = "; the table maps every value to itself";
 
 struct Directory {
-    std::string shown;   // UTF-8, for messages
-    std::string opened;  // as the loader names it: ANSI on Windows
-    std::string why;     // empty when the loader can reach it
+    std::string path;  // UTF-8
+    std::string why;   // empty when the loader can reach it
 };
+
+std::string TooLong(std::size_t length) {
+    return "the directory is " + std::to_string(length) + " characters long; the plug-in reaches " +
+           std::to_string(kMaxDirectory) + " at most";
+}
 
 Directory CurrentDirectory() {
     Directory d;
@@ -39,40 +45,37 @@ Directory CurrentDirectory() {
                             nullptr, lost);
         return out;
     };
-    d.shown = convert(CP_UTF8, nullptr);
+    d.path = convert(CP_UTF8, nullptr);
     BOOL lost = FALSE;
     const std::string ansi = convert(CP_ACP, &lost);
-    d.opened = ansi;
     if (lost)
         d.why =
             "the directory's name lies outside the ANSI code page, which the plug-in reads it in";
     else if (ansi.size() > kMaxDirectory)
-        d.why = "the directory is " + std::to_string(ansi.size()) +
-                " characters long; the plug-in reaches " + std::to_string(kMaxDirectory) +
-                " at most";
+        d.why = TooLong(ansi.size());
 #else
     std::error_code ec;
-    d.shown = d.opened = std::filesystem::current_path(ec).string();
+    d.path = std::filesystem::current_path(ec).string();
     if (ec)
         d.why = "there is no current directory";
-    else if (d.shown.size() > kMaxDirectory)
-        d.why = "the directory is " + std::to_string(d.shown.size()) +
-                " characters long; the plug-in reaches " + std::to_string(kMaxDirectory) +
-                " at most";
+    else if (d.path.size() > kMaxDirectory)
+        d.why = TooLong(d.path.size());
 #endif
     return d;
 }
 
 // Why the file cannot give all 256 entries, or "".
 std::string FileProblem(const std::string& path) {
-    constexpr char kIdentity[] = "; the table maps every value to itself";
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return std::string("there is no such file") + kIdentity;
-    if (std::filesystem::is_directory(status)) return std::string("it is a directory") + kIdentity;
-    std::string bytes, why;
-    if (!LoadFileBytes(path, &bytes, &why)) return why + kIdentity;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const FileIdentity id = IdentifyPath(path);
+    if (id.kind == FileIdentity::kMissing) return std::string("there is no such file") + kIdentity;
+    if (id.kind == FileIdentity::kDirectory) return std::string("it is a directory") + kIdentity;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const HostError& e) {
+        return e.what() + std::string(kIdentity);
+    }
+    const unsigned char* data = bytes.data();
     if (!ForEachProfileKey(
             data, bytes.size(), "Gamma", [](void*, const char*) {}, nullptr))
         return std::string("it has no [Gamma] section") + kIdentity;
@@ -93,14 +96,12 @@ std::string FileProblem(const std::string& path) {
 std::vector<std::string> ExplainStoredTable() {
     const Directory d = CurrentDirectory();
 #if defined(_WIN32)
-    const std::string name = "\\gamma.ini";
+    const std::string file = d.path + "\\gamma.ini";
 #else
-    const std::string name = "/gamma.ini";
+    const std::string file = d.path + "/gamma.ini";
 #endif
-    const std::string file = d.shown + name;
     std::vector<std::string> lines{"the stored table is read from " + file};
-    const std::string why = d.why.empty() ? FileProblem(d.opened + name)
-                                          : d.why + "; the table maps every value to itself";
+    const std::string why = d.why.empty() ? FileProblem(file) : d.why + kIdentity;
     if (!why.empty()) lines.push_back(file + " cannot give a table: " + why);
     return lines;
 }

@@ -103,7 +103,7 @@ row "a key no setting has gets a note, the rest applies" 0 \
   "unknown.ini: [GammaFilter] Brightness is no setting of this plug-in; ignored" \
   'gh table "$M" --settings unknown.ini' \
   'out_same table "$M" --set Gamma=2200'
-row "a settings file that is a directory" 1 "cannot read settings file stored: it is a directory" \
+row "a settings file that is a directory" 1 "settings file: cannot read stored: it is a directory" \
   'gh table "$M" --settings stored'
 
 # --- the stored table says where it comes from, and why it cannot -------------
@@ -213,7 +213,7 @@ row "odd width" 2 "even width" 'gh run "$M" --size 3x2'
 row "too large" 2 "too large" 'gh run "$M" --size 20000x2'
 row "run without --size" 2 "--size WxH is required" 'gh run "$M"'
 row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
-row "missing settings file" 1 "cannot read settings file" 'gh table "$M" --settings missing.ini'
+row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
 
 # --- the command line's own conventions -----------------------------------------
 row "help lists every command" 0 '' \
