@@ -45,7 +45,7 @@ row "filter: frames through both pipes, paths with spaces" 0 '' \
   'mapped "$dir/in clip.fake" "$dir/out clip.mkv" 6 4 36 curve.txt &&
    [ "$(grep -cxF "file:$dir/in clip.fake" calls.log)" -eq 3 ] && grep -qxF pipe:0 calls.log &&
    grep -qxF pipe:1 calls.log && [ -z "$(ls -a "$dir" | grep part-)" ]'
-row --native "filter: paths with accents" 0 '' \
+row "filter: paths with accents" 0 '' \
   'rm -f calls.log && gh filter "$M" "$accents/clé.fake" "$accents/sortie é.mkv" --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
   'mapped "$accents/clé.fake" "$accents/sortie é.mkv" 6 4 36 curve.txt &&
    [ "$(grep -cxF "file:$accents/clé.fake" calls.log)" -eq 3 ]'
