@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "host/child_process.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 
 struct ChildProcess::Impl {
@@ -22,15 +23,6 @@ namespace {
 
 // Frames are large: a roomy pipe saves switches between the processes.
 constexpr DWORD kPipeBytes = 1 << 20;
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 std::string SystemMessage(DWORD code) {
     char text[256] = "";

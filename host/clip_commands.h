@@ -18,8 +18,6 @@ void Note(const Options& options, const std::string& text);
 // clip's own.
 std::string DecodeFormatWithNote(const Options& options, const ClipInfo& clip);
 
-// The output may not be the input clip (or the module): ffmpeg would
-// overwrite what it still reads. Throws HostError(kExitUsage).
-void RefuseSameClip(const Options& options);
-
-bool IsTerminalStream(std::FILE* stream);
+// ffmpeg reads the clip twice and writes a file it seeks in: "-" is
+// refused for both. Throws HostError(kExitUsage).
+void RefuseStandardStreams(const Options& options);

@@ -1,29 +1,8 @@
-#include <filesystem>
-
 #include "host/clip_commands.h"
+#include "host/command_table.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/planar_frame.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-namespace {
-
-std::filesystem::path Path(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool SamePath(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return a == b || std::filesystem::equivalent(Path(a), Path(b), ec);
-}
-
-}  // namespace
 
 void Note(const Options& options, const std::string& text) {
     if (!options.quiet) std::fprintf(stderr, "gammahost: note: %s\n", text.c_str());
@@ -37,20 +16,10 @@ std::string DecodeFormatWithNote(const Options& options, const ClipInfo& clip) {
     return format;
 }
 
-void RefuseSameClip(const Options& options) {
-    if (SamePath(options.input, options.output))
-        throw HostError(kExitUsage, "the output path is the input path: " + options.output);
-    if (SamePath(options.module, options.output))
-        throw HostError(kExitUsage, "the output path is the module's: " + options.output);
-}
-
-bool IsTerminalStream(std::FILE* stream) {
-#if defined(_WIN32)
-    // Under Wine _isatty holds for /dev/null too; a console has a mode.
-    DWORD mode = 0;
-    return _isatty(_fileno(stream)) &&
-           GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode);
-#else
-    return isatty(fileno(stream)) != 0;
-#endif
+void RefuseStandardStreams(const Options& options) {
+    const std::string name(options.command->name);
+    if (IsStandardStream(options.input))
+        throw HostError(kExitUsage, name + " reads a clip file: INPUT cannot be standard input");
+    if (IsStandardStream(options.output))
+        throw HostError(kExitUsage, name + " writes a file: its output cannot be standard output");
 }

@@ -9,6 +9,7 @@
 #include "host/clip_commands.h"
 #include "host/clip_decoder.h"
 #include "host/clip_encoder.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/interrupt.h"
 #include "host/temp_output.h"
@@ -55,7 +56,7 @@ class Progress {
 }  // namespace
 
 void RunFilter(PluginHost& host, const Options& options) {
-    RefuseSameClip(options);
+    RefuseStandardStreams(options);
     CatchInterrupts();
     const MediaTools tools = FindMediaTools(options.ffmpegDir);
     const ClipInfo clip = ProbeClip(tools, options.input);
@@ -76,7 +77,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     std::vector<std::uint8_t> padded(plan.pad ? plan.frames.frameBytes() : 0);
     const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout));
 
-    Progress progress(!options.quiet && IsTerminalStream(stderr), clip.frames);
+    Progress progress(!options.quiet && IsTerminal(stderr), clip.frames);
     std::int64_t done = 0;
     while (decoder.Next(planar.data())) {
         StopIfInterrupted();

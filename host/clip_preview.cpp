@@ -83,7 +83,7 @@ std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std:
 }  // namespace
 
 void RunPreview(PluginHost& host, const Options& options) {
-    RefuseSameClip(options);
+    RefuseStandardStreams(options);
     CatchInterrupts();
     const MediaTools tools = FindMediaTools(options.ffmpegDir);
     const ClipInfo clip = ProbeClip(tools, options.input);

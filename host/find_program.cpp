@@ -1,5 +1,6 @@
 #include "host/find_program.h"
 
+#include "host/file_io.h"
 #include "host/host_error.h"
 
 #if defined(_WIN32)
@@ -18,20 +19,6 @@ namespace {
 constexpr char kSeparator = ';';
 constexpr const char* kSuffix = ".exe";
 constexpr char kDirSeparator = '\\';
-
-std::wstring Widen(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<std::size_t>(n - 1) : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
-    return text;
-}
 
 std::string PathVariable() {
     const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);

@@ -2,69 +2,66 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
+#include "host/file_io.h"
 #include "host/host_error.h"
 
 #if defined(_WIN32)
 #include <process.h>
-#define GF_GETPID _getpid
+#define GF_PROCESS_ID _getpid()
 #else
 #include <unistd.h>
-#define GF_GETPID getpid
+#define GF_PROCESS_ID getpid()
 #endif
 
 namespace {
 
-std::filesystem::path Path(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const std::filesystem::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
+// "dir/clip.mp4" -> {"dir/clip", ".mp4"}
+std::pair<std::string, std::string> SplitExtension(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1))
+        return {path, ""};
+    return {path.substr(0, dot), path.substr(dot)};
 }
 
 }  // namespace
 
-TempOutput::TempOutput(const std::string& finalPath) : final_(finalPath) {
-    const std::filesystem::path target = Path(finalPath);
-    const std::filesystem::path folder = target.parent_path();
-    for (int n = 0;; ++n) {
-        const std::string name = "." + Utf8(target.stem()) + ".part-" +
-                                 std::to_string(GF_GETPID()) + "-" + std::to_string(n) +
-                                 Utf8(target.extension());
-        const std::filesystem::path candidate = folder / Path(name);
-        std::error_code ec;
-        if (std::filesystem::exists(candidate, ec)) continue;
-        // Created here, so that no one else takes the name.
-        std::FILE* f = nullptr;
-#if defined(_WIN32)
-        f = _wfopen(candidate.c_str(), L"wxb");
-#else
-        f = std::fopen(candidate.c_str(), "wxb");
-#endif
-        if (f == nullptr) {
-            if (errno == EEXIST && n < 100) continue;
-            throw HostError(kExitData,
-                            "cannot write beside " + finalPath + ": " + std::strerror(errno));
-        }
-        std::fclose(f);
-        path_ = Utf8(candidate);
-        break;
+TempOutput::TempOutput(const std::string& finalPath) : name_(finalPath) {
+    const FileIdentity id = IdentifyPath(finalPath);
+    if (id.kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot write " + finalPath + ": it is a directory");
+    if (id.kind == FileIdentity::kOther || IsDevicePath(finalPath)) {
+        path_ = finalPath;
+        inPlace_ = true;
+        return;
     }
+    target_ = LinkTarget(finalPath);
+    const auto [stem, extension] = SplitExtension(target_);
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = stem + ".gammahost-" + std::to_string(GF_PROCESS_ID) +
+                                      (n ? "-" + std::to_string(n) : "") + ".part" + extension;
+        // Created here, so that no one else takes the name; the child
+        // writes over it.
+        std::FILE* f = CreateNewFile(candidate, id.kind == FileIdentity::kRegular ? target_ : "");
+        if (f != nullptr) {
+            std::fclose(f);
+            path_ = candidate;
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    throw HostError(kExitData, "cannot write " + finalPath +
+                                   ": cannot create a file beside it: " + ErrorText(errno));
 }
 
 TempOutput::~TempOutput() {
-    if (committed_) return;
-    std::error_code ignored;
-    std::filesystem::remove(Path(path_), ignored);
+    if (!inPlace_ && !committed_) RemoveFile(path_);
 }
 
 void TempOutput::Commit() {
-    std::error_code ec;
-    std::filesystem::rename(Path(path_), Path(final_), ec);
-    if (ec) throw HostError(kExitData, "cannot write " + final_ + ": " + ec.message());
+    if (!inPlace_ && !RenameOver(path_, target_))
+        throw HostError(kExitData,
+                        "cannot write " + name_ + ": cannot put it in place: " + ErrorText(errno));
     committed_ = true;
 }

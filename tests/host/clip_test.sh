@@ -149,7 +149,13 @@ row "output equal to input" 2 'is the input path same.mp4' \
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
   'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
-   [ -z "$(ls -a | grep part-)" ]'
+   [ -z "$(ls -a | grep gammahost-)" ]'
+row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
+row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
+row "an older OUTPUT is replaced only on success" 0 '' \
+  'echo old > older.nut && gh filter "$M" av.mp4 older.nut --quiet' \
+  '[ "$(probe older.nut stream=codec_name | head -1)" = ffv1 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "an extension without a default encoder" 2 'no default video encoder for ".avi" files' \
   'gh filter "$M" av.mp4 out.avi'
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
@@ -157,6 +163,6 @@ row --native "an interrupted run leaves nothing" 1 'interrupted' \
   'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
    { "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
    sleep 1 && kill -TERM $! && wait $!' \
-  '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep part-)" ]'
+  '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 
 e2e_finish

@@ -44,7 +44,7 @@ row "filter: frames through both pipes, paths with spaces" 0 '' \
   'rm -f calls.log && gh filter "$M" "$dir/in clip.fake" "$dir/out clip.mkv" --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
   'mapped "$dir/in clip.fake" "$dir/out clip.mkv" 6 4 36 curve.txt &&
    [ "$(grep -cxF "file:$dir/in clip.fake" calls.log)" -eq 3 ] && grep -qxF pipe:0 calls.log &&
-   grep -qxF pipe:1 calls.log && [ -z "$(ls -a "$dir" | grep part-)" ]'
+   grep -qxF pipe:1 calls.log && [ -z "$(ls -a "$dir" | grep gammahost-)" ]'
 row "filter: paths with accents" 0 '' \
   'rm -f calls.log && gh filter "$M" "$accents/clé.fake" "$accents/sortie é.mkv" --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
   'mapped "$accents/clé.fake" "$accents/sortie é.mkv" 6 4 36 curve.txt &&
@@ -66,13 +66,13 @@ row "preview: the frame at --at before and after" 0 '' \
 row "a decoder that fails: its message, exit 1, nothing written" 1 'fake: decoder broke' \
   'FAKE_FFMPEG_FAIL=decode gh filter "$M" four.fake failed.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) decoding four.fake" stderr.txt && [ ! -e failed.nut ] &&
-   [ -z "$(ls -a | grep part-)" ]'
+   [ -z "$(ls -a | grep gammahost-)" ]'
 row "a decoder that dies inside a frame" 1 'ffmpeg failed (exit code 3) decoding four.fake' \
   'FAKE_FFMPEG_FAIL=die gh filter "$M" four.fake died.nut --ffmpeg "$tools"' '[ ! -e died.nut ]'
 row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encoder broke' \
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&
-   [ -z "$(ls -a | grep part-)" ]'
+   [ -z "$(ls -a | grep gammahost-)" ]'
 row "ffprobe's reason for a missing clip" 1 'cannot read missing.fake: No such file or directory' \
   'gh filter "$M" missing.fake x.nut --ffmpeg "$tools"'
 row "no ffmpeg in the folder given" 1 'no ffmpeg' 'gh filter "$M" four.fake x.nut --ffmpeg empty'
