@@ -1,12 +1,9 @@
 #include "host/curves_file.h"
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "host/file_io.h"
 #include "host/host_error.h"
-#include "host/utf8_path.h"
 
 namespace {
 
@@ -56,10 +53,9 @@ std::string ParseCurvesFile(const std::string& bytes, std::vector<KeyPoint>* poi
 }
 
 std::vector<KeyPoint> ReadCurvesFile(const std::string& path) {
-    std::ifstream in(Utf8Path(path), std::ios::binary);
-    if (!in) throw HostError(kExitData, "cannot read curves file " + path);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HostError(kExitData, "cannot read curves file " + path);
+    std::string bytes, why;
+    if (!LoadFileBytes(path, &bytes, &why))
+        throw HostError(kExitData, "cannot read curves file " + path + ": " + why);
     std::vector<KeyPoint> points;
     const std::string error = ParseCurvesFile(bytes, &points);
     if (!error.empty()) throw HostError(kExitData, "curves file " + path + ": " + error);

@@ -139,28 +139,39 @@ std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size) {
     return got;
 }
 
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why) {
     const bool standard = IsStandardStream(path);
-    const std::string name = standard ? "standard input" : path;
-    const FileIdentity id = standard ? IdentifyStream(stdin) : IdentifyPath(path);
-    if (id.kind == FileIdentity::kDirectory)
-        throw HostError(kExitData, "cannot read " + name + ": it is a directory");
+    if ((standard ? IdentifyStream(stdin) : IdentifyPath(path)).kind == FileIdentity::kDirectory) {
+        *why = "it is a directory";
+        return false;
+    }
     std::FILE* f = standard ? stdin : OpenFile(path, "rb");
-    if (f == nullptr) throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
-    std::vector<unsigned char> bytes;
+    if (f == nullptr) {
+        *why = ErrorText(errno);
+        return false;
+    }
+    bytes->clear();
     std::size_t got = 0;
     for (;;) {
-        bytes.resize(got + kReadChunk);
-        const std::size_t n = ReadUpTo(f, bytes.data() + got, kReadChunk);
+        bytes->resize(got + kReadChunk);
+        const std::size_t n = ReadUpTo(f, bytes->data() + got, kReadChunk);
         got += n;
         if (n < kReadChunk) break;
     }
-    bytes.resize(got);
+    bytes->resize(got);
     const bool failed = std::ferror(f) != 0;
-    const int error = errno;
+    if (failed) *why = ErrorText(errno);
     if (!standard) std::fclose(f);
-    if (failed) throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(error));
-    return bytes;
+    return !failed;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    std::string bytes, why;
+    if (!LoadFileBytes(path, &bytes, &why))
+        throw HostError(
+            kExitData,
+            "cannot read " + (IsStandardStream(path) ? "standard input" : path) + ": " + why);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -319,6 +330,16 @@ std::string ErrorText(int error) {
         default:
             return std::strerror(error);
     }
+}
+
+std::string WriteErrorText(int error) {
+#if defined(_WIN32)
+    // The runtime reports a closed pipe as an invalid argument.
+    const DWORD last = GetLastError();
+    if (last == ERROR_NO_DATA || last == ERROR_BROKEN_PIPE || last == ERROR_PIPE_NOT_CONNECTED)
+        return ErrorText(EPIPE);
+#endif
+    return ErrorText(error);
 }
 
 void PrepareStandardStreams() {

@@ -20,8 +20,12 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // many times slower); returns the bytes read.
 std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size);
 
-// Every byte of the file ("-": standard input). Throws HostError(kExitData)
-// naming the file and the reason.
+// Reads the whole file ("-": standard input) into bytes. On failure
+// returns false with the reason ("No such file or directory", "it is a
+// directory", ...) in why.
+bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why);
+
+// The same, or HostError(kExitData) naming the file and the reason.
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 
 // The path made absolute against the current directory.
@@ -69,6 +73,10 @@ bool IsTerminal(std::FILE* stream);
 
 // The reason for an errno, in the words a user needs.
 std::string ErrorText(int error);
+
+// The same for a failed write, the moment it failed: on Windows the
+// system's reason tells a closed pipe apart.
+std::string WriteErrorText(int error);
 
 // Binary standard streams; a closed output pipe or a file size limit
 // becomes a write error with a message instead of a silent death by signal.

@@ -34,7 +34,10 @@ void ParseSize(const std::string& text, int* width, int* height) {
     const std::int64_t h = x == std::string::npos ? -1 : Digits(text.substr(x + 1), 9);
     if (w < 0 || h < 0) Usage("bad --size \"" + text + "\": expected WIDTHxHEIGHT");
     if (w == 0 || h == 0) Usage("bad --size \"" + text + "\": width and height must not be zero");
-    if (w % 2 != 0) Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width");
+    if (w % 2 != 0)
+        Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width; ffmpeg pads " +
+              "yuyv422 rows to an even width, so a " + std::to_string(w) + " wide clip comes as " +
+              std::to_string(w + 1) + "x" + std::to_string(h));
     if (w > kMaxDimension || h > kMaxDimension)
         Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) +
               " each way)");

@@ -52,21 +52,18 @@ void OutputFile::Fail(const std::string& why) {
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail(ErrorText(errno));
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) Fail(WriteErrorText(errno));
 }
 
 void OutputFile::Commit() {
-    bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
-    if (!failed && !temp_.empty()) failed = !SyncFile(file_);
-    int error = errno;
+    std::string why;
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || (!temp_.empty() && !SyncFile(file_)))
+        why = WriteErrorText(errno);
     if (owned_) {
-        if (std::fclose(file_) != 0 && !failed) {
-            failed = true;
-            error = errno;
-        }
+        if (std::fclose(file_) != 0 && why.empty()) why = ErrorText(errno);
         file_ = nullptr;
     }
-    if (failed) Fail(ErrorText(error));
+    if (!why.empty()) Fail(why);
     if (temp_.empty()) return;
     if (!RenameOver(temp_, target_)) Fail("cannot put it in place: " + ErrorText(errno));
     temp_.clear();

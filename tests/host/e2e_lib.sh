@@ -76,5 +76,12 @@ err_line_count() { [ "$(wc -l < stderr.txt)" -eq "$1" ]; }
 out_lines() { [ "$(wc -l < stdout.txt)" -eq "$1" ]; }
 size_is() { [ "$(stat -c %s "$1")" -eq "$2" ]; }
 same() { cmp -s "$1" "$2"; }
+# Runs gammahost with a terminal (a console under Wine) for its standard
+# streams, the screen going to FILE; returns gammahost's exit status.
+on_tty() {
+  local file=$1
+  shift
+  script -qec "$(printf '%q ' "${e2e_runner[@]}" "$e2e_host" "$@")" "$file" > /dev/null
+}
 # Standard output equals what another gammahost call writes.
 out_same() { "${e2e_runner[@]}" "$e2e_host" "$@" > expected.txt 2> /dev/null < /dev/null && cmp -s stdout.txt expected.txt; }

@@ -26,9 +26,28 @@ for i in $(seq 0 199); do printf '%d=%d\r\n' "$i" "$((255 - i))"; done | sed '1i
 long=$PWD
 while [ ${#long} -lt 260 ]; do long=$long/$(printf 'd%.0s' $(seq 40)); done
 mkdir -p "$long"
+cp host.ini in.raw "$long"/
 head -c $((64 * 2 * 16 * 4)) /dev/urandom > big.raw  # four 64x16 frames, 8 KiB
+head -c $((64 * 2 * 16 * 128)) /dev/zero > zeros.raw  # 256 KiB, more than a pipe holds
 mod=module.${M##*.}
 cp "$M" "$mod"
+# Wine reads the arguments in the locale's character set.
+export LC_ALL=C.UTF-8
+# Files that are no module for this host: headers alone.
+pe_header() {  # MACHINE (two bytes, little-endian, as printf escapes)
+  { printf 'MZ'; head -c 58 /dev/zero; printf '\100\000\000\000PE\000\000'"$1"; head -c 16 /dev/zero
+    printf '\042\040'; head -c 400 /dev/zero; }
+}
+pe_header '\144\206' > pe64.dll
+pe_header '\114\001' > pe32.dll
+{ printf '\177ELF\001\001\001'; head -c 400 /dev/zero; } > elf32.so
+echo "not a module" > text.dll
+mkdir -p here there 日本
+cp "$badheader" "here/$(basename "$M")"
+cp "$M" "there/$mod"
+cp "$M" "日本/モジュール.${M##*.}"
+cp host.ini 日本/設定.ini
+cp in.raw 日本/入力.raw
 
 # The info line under a setting's label holds "current VALUE,".
 current() { grep -A1 -F "$1" stdout.txt | grep -qF "current $2,"; }
@@ -202,6 +221,67 @@ row "missing module" 3 "cannot load module" 'gh table ./missing-module'
 row "module without the export" 3 "does not export GetFilterPluginInfo" 'gh table "$noexport"'
 row "descriptor header of another size" 3 "descriptor header of 80 bytes" 'gh table "$badheader"'
 row "descriptor with another setting count" 3 "descriptor with 4 settings" 'gh table "$badcount"'
+row "missing module: the reason, not the loader's guess" 3 "cannot load module ./missing-module: No such file or directory" \
+  'gh table ./missing-module'
+row "a directory as the module" 3 "cannot load module stored: it is a directory" 'gh table stored'
+# A file that is no module for this host is named for what it is, and the
+# system's message has no unfilled "%1".
+while read -r side file text; do
+  row ${side/--any/} "$file: $text" 3 "$text" 'gh info '"$file" '! grep -q "%1" stderr.txt'
+done << 'CASES'
+--any    pe64.dll   it is a 64-bit Windows DLL
+--wine   elf32.so   it is an ELF shared object, not a Windows DLL
+--native elf32.so   it is an ELF shared object (32-bit), and this host is 64-bit
+--native pe32.dll   it is a 32-bit Windows DLL, not a shared object for this system
+--any    text.dll   it is not a module at all
+CASES
+
+# --- finding the module -----------------------------------------------------------
+# A name given without a directory is the file in the current directory,
+# not one on a search path nor the copy beside gammahost; info names it.
+row "a bare module name is the one in the current directory" 3 "descriptor header of 80 bytes" \
+  'cd here && gh info "$(basename "$M")"'
+row --wine "a .\\ module name is the one in the current directory" 3 "descriptor header of 80 bytes" \
+  'cd here && gh info ".\\$(basename "$M")"'
+row "info names the module it loaded, in full" 0 '' \
+  'cd there && gh info "$mod"' \
+  'grep -qE "^module:  .*there[/\\]$mod\$" stdout.txt'
+
+# --- names, streams and directories ----------------------------------------------
+row "names outside ASCII: frames, settings file and module" 0 '' \
+  'gh run "日本/モジュール.${M##*.}" --size 8x3 --settings 日本/設定.ini --input 日本/入力.raw --output 日本/出力.raw' \
+  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw 日本/出力.raw'
+row "a message names a path outside ASCII as given" 1 "cannot read 日本/無い.raw: No such file or directory" \
+  'gh run "$M" --size 8x3 --input 日本/無い.raw --output 日本/x.raw'
+row "paths past 260 characters: frames and settings file" 0 '' \
+  'gh run "$M" --size 8x3 --settings "$long/host.ini" --input "$long/in.raw" --output "$long/out.raw"' \
+  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw "$long/out.raw"'
+row "- is standard input and output" 0 '' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 --input - --output - < in.raw' \
+  'gh run "$M" --size 8x3 --set Gamma=2.2 --input in.raw --output dash.raw && same stdout.txt dash.raw'
+row "ini --output - writes to standard output" 0 '' \
+  'gh ini "$M" --output -' 'out_has "[Gamma]" && out_lines 257'
+row "a directory as --input" 1 "cannot read stored: it is a directory" \
+  'gh run "$M" --size 8x3 --input stored --output x.raw'
+row "a directory as standard input" 1 "cannot read standard input: it is a directory" \
+  'gh run "$M" --size 8x3 < stored'
+row "a directory as --output" 1 "cannot write stored: it is a directory" \
+  'gh ini "$M" --output stored'
+row "a closed output pipe is named" 1 "cannot write standard output: the reading end of the pipe was closed" \
+  'gh run "$M" --size 64x16 --input zeros.raw | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}'
+# run never waits for frames typed at a terminal nor prints frames on one;
+# script(1) gives the host a terminal, a console under Wine.
+row "run refuses to write frames to a terminal" 0 '' \
+  'on_tty tty1.txt run "$M" --size 8x3 --input in.raw; [ $? -eq 2 ]' \
+  'grep -q "will not write frames to a terminal; give --output FILE" tty1.txt'
+row "run refuses to wait for frames from a terminal" 0 '' \
+  'on_tty tty2.txt run "$M" --size 8x3 --output tty2.raw; [ $? -eq 2 ]' \
+  'grep -q "will not wait for frames from a terminal; give --input FILE" tty2.txt && [ ! -e tty2.raw ]'
+row "an odd width names ffmpeg's padding" 2 "a 721 wide clip comes as 722x480" 'gh run "$M" --size 721x480'
+if [ "${GF_SANITIZED:-0}" != 1 ]; then
+  row --native "out of memory names the frame and the bytes" 1 "out of memory: a 16384x16384 frame needs 536870912 bytes" \
+    '(ulimit -v 400000; gh run "$M" --size 16384x16384 --output never.raw)' '[ ! -e never.raw ]'
+fi
 
 # --- bad settings and command lines ---------------------------------------------
 row "unknown setting" 2 'unknown setting "Brightness"' 'gh table "$M" --set Brightness=3'
