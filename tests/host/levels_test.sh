@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end cases of gammahost levels.
-#   levels_test.sh GAMMAHOST MODULE [RUNNER...]
+#   levels_test.sh GAMMAHOST MODULE STANDIN_DIR [RUNNER...]
+# STANDIN_DIR holds the stand-ins for ffmpeg and ffprobe, which serve both
+# sides; the real ffmpeg is tried natively.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
-host=$1 M=$2
-shift 2
+host=$1 M=$2 tools=$(realpath -- "$3")
+shift 3
 e2e_setup "$host" "$@"
 
 # Three 4x1 yuyv422 frames with all luma 50, then 150, then 250; chroma 0,
@@ -13,6 +15,8 @@ frame() { for _ in 1 2 3 4; do printf "\\$(printf %o "$1")\\000"; done; }
 { frame 50; frame 150; frame 250; } > three.raw
 head -c 20 three.raw > partial.raw
 : > empty.raw
+
+plane() { printf "\\$(printf %03o "$1")%.0s" $(seq "$2"); }  # $2 bytes of $1
 
 # The settings file lines of the report, as a file to paste them into.
 pasted() { sed -n '/^settings file lines:$/,$p' stdout.txt | tail -n +2 > pasted.ini; }
@@ -40,7 +44,6 @@ row "--module --plot: histogram before and after, median at mid-grey" 0 '' \
 
 # --- clips, through ffmpeg (the Linux one cannot serve the Windows build) -----------
 # The same three frames as 4x2 yuv420p, losslessly in FFV1.
-plane() { for _ in $(seq "$2"); do printf "\\$(printf %o "$1")"; done; }
 if ! on_wine; then
   { for y in 50 150 250; do plane "$y" 8; plane 128 4; done; } > three.yuv
   ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s 4x2 -r 10 -i three.yuv -c:v ffv1 three.nut
@@ -67,6 +70,29 @@ row --native "a long clip: three samples from one run" 0 '' 'gh levels long.nut 
    out_line "  median    51" && out_line "  maximum   154"'
 row --native "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
 row --native "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
+
+# --- clips through the stand-ins for ffmpeg and ffprobe, on both sides ------------
+# Stand-in clips: "fakeclip W H PIXFMT RATE" and planar frames.
+yuv_frame() { plane "$1" 8; plane 128 4; }  # 4x2 yuv420p, luma $1
+mkdir -p "clip folder"
+{ printf 'fakeclip 4 2 yuv420p 25/1\n'; for y in 50 150 250; do yuv_frame "$y"; done; } > "clip folder/three.fake"
+# 301 frames, luma half the frame's number: one sample seeks to 6.02 s.
+{ printf 'fakeclip 4 2 yuv420p 25/1\n'; for n in $(seq 0 300); do yuv_frame $((n / 2)); done; } > long.fake
+row "stand-in clip: every frame, a path with a space" 0 '' \
+  'gh levels "clip folder/three.fake" --ffmpeg "$tools"' \
+  'out_line "clip folder/three.fake: 3 of 3 frames of 4x2, 24 luma samples" &&
+   out_line "  minimum   50" && out_line "  median    150" && out_line "  maximum   250"'
+row "stand-in clip: --sample picks from one run" 0 '' \
+  'gh levels "clip folder/three.fake" --ffmpeg "$tools" --sample 1' \
+  'out_line "clip folder/three.fake: 1 of 3 frames of 4x2, 8 luma samples" && out_line "  minimum   150"'
+row "stand-in clip: --sample seeks on a long clip" 0 '' \
+  'gh levels long.fake --ffmpeg "$tools" --sample 1' \
+  'out_has "long.fake: 1 frame of 4x2 spread over 12.04 s (about 301 frames)" &&
+   out_line "  minimum   75" && out_line "  maximum   75"'
+row "stand-in clip: ffmpeg failing" 1 "ffmpeg failed (exit code 1)" \
+  'FAKE_FFMPEG_FAIL=decode gh levels long.fake --ffmpeg "$tools"'
+row "stand-in clip: ffmpeg dying inside a frame" 1 "ffmpeg failed (exit code 3) decoding long.fake" \
+  'FAKE_FFMPEG_FAIL=die gh levels long.fake --ffmpeg "$tools"'
 
 row "missing input" 1 "cannot read missing.raw" 'gh levels missing.raw --size 4x1'
 row "a partial frame" 1 "not whole 4x1 yuyv422 frames: 4 bytes left over after 2 frames" \
