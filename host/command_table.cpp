@@ -210,7 +210,6 @@ std::string OverallHelp() {
 }
 
 std::unique_ptr<PluginHost> OpenModule(const Options& options) {
-    RefuseSameFiles(options);
     auto host = std::make_unique<PluginHost>(options.module);
     if (options.command->switchesFilterOn) host->SetEnabled(true);
     for (const std::string& note : ApplySettings(*host, options))
@@ -228,6 +227,7 @@ std::unique_ptr<PluginHost> OpenModule(const Options& options) {
 
 void RunCommand(const Options& options) {
     const CommandSpec& c = *options.command;
+    RefuseSameFiles(options);
     if (c.plain != nullptr) {
         c.plain(options);
         return;

@@ -139,6 +139,26 @@ std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size) {
     return got;
 }
 
+bool StreamSize(std::FILE* stream, std::uint64_t* size) {
+#if defined(_WIN32)
+    const __int64 n = _filelengthi64(_fileno(stream));
+#else
+    struct stat st;
+    const long long n = fstat(fileno(stream), &st) == 0 ? st.st_size : -1;
+#endif
+    if (n < 0) return false;
+    *size = static_cast<std::uint64_t>(n);
+    return true;
+}
+
+bool SeekStream(std::FILE* stream, std::uint64_t offset) {
+#if defined(_WIN32)
+    return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why) {
     const bool standard = IsStandardStream(path);
     if ((standard ? IdentifyStream(stdin) : IdentifyPath(path)).kind == FileIdentity::kDirectory) {

@@ -20,6 +20,11 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // many times slower); returns the bytes read.
 std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size);
 
+// A file's size and a seek in it, past 4 GiB on both targets. False with
+// errno set when they fail.
+bool StreamSize(std::FILE* stream, std::uint64_t* size);
+bool SeekStream(std::FILE* stream, std::uint64_t offset);
+
 // Reads the whole file ("-": standard input) into bytes. On failure
 // returns false with the reason ("No such file or directory", "it is a
 // directory", ...) in why.

@@ -1,19 +1,18 @@
 // gammahost levels: reads the luma of footage and suggests the settings
 // that stretch it.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "host/clip_decoder.h"
 #include "host/commands.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/luma_levels.h"
 #include "host/output_file.h"
 #include "host/plugin_host.h"
 #include "host/svg.h"
-#include "host/utf8_path.h"
 
 namespace {
 
@@ -29,11 +28,18 @@ std::vector<std::int64_t> SampledFrames(std::int64_t total, std::int64_t sample)
 
 // Raw yuyv422 frames of the --size from a file.
 std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
-    std::error_code ec;
-    const auto path = Utf8Path(o.input);
-    const auto bytes = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) throw HostError(kExitData, "cannot read " + o.input);
+    if (IdentifyPath(o.input).kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot read " + o.input + ": it is a directory");
+    std::FILE* in = OpenFile(o.input, "rb");
+    if (in == nullptr)
+        throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
+    const struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{in};
+    std::uint64_t bytes = 0;
+    if (!StreamSize(in, &bytes))
+        throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
     const std::size_t frameBytes = std::size_t(o.width) * 2 * std::size_t(o.height);
     const std::int64_t total = static_cast<std::int64_t>(bytes / frameBytes);
     if (bytes % frameBytes != 0)
@@ -46,9 +52,8 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
     const std::vector<std::int64_t> frames = SampledFrames(total, o.sample);
     std::vector<std::uint8_t> frame(frameBytes);
     for (std::int64_t f : frames) {
-        in.seekg(static_cast<std::streamoff>(f) * static_cast<std::streamoff>(frameBytes));
-        in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frameBytes));
-        if (!in)
+        if (!SeekStream(in, static_cast<std::uint64_t>(f) * frameBytes) ||
+            ReadUpTo(in, frame.data(), frameBytes) != frameBytes)
             throw HostError(kExitData,
                             "cannot read frame " + std::to_string(f + 1) + " of " + o.input);
         histogram.AddPacked(frame.data(), frameBytes);

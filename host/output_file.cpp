@@ -9,9 +9,47 @@
 #include <process.h>
 #define GF_PROCESS_ID _getpid()
 #else
+#include <csignal>
+#include <cstring>
+
 #include <unistd.h>
 #define GF_PROCESS_ID getpid()
 #endif
+
+namespace {
+
+#if !defined(_WIN32)
+// A run stopped by Ctrl+C, a hang-up or kill removes the file it was
+// writing; the target was never touched. One output is written at a time.
+constinit char pendingPath[4096] = "";
+volatile std::sig_atomic_t pending = 0;
+
+void RemovePendingAndDie(int signal) {
+    if (pending) unlink(pendingPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void WatchFor(const std::string& temp) {
+    if (temp.size() >= sizeof pendingPath) return;
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old;
+        // A signal the caller ignores (nohup) stays ignored.
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            std::signal(s, RemovePendingAndDie);
+    }
+    pending = 0;
+    std::memcpy(pendingPath, temp.c_str(), temp.size() + 1);
+    pending = 1;
+}
+
+void StopWatching() { pending = 0; }
+#else
+void WatchFor(const std::string&) {}
+void StopWatching() {}
+#endif
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string& path) {
     if (path.empty() || IsStandardStream(path)) {
@@ -40,11 +78,15 @@ OutputFile::OutputFile(const std::string& path) {
         temp_.clear();
         Fail("cannot create a file beside it: " + ErrorText(error));
     }
+    WatchFor(temp_);
 }
 
 OutputFile::~OutputFile() {
     if (owned_ && file_ != nullptr) std::fclose(file_);
-    if (!temp_.empty()) RemoveFile(temp_);
+    if (!temp_.empty()) {
+        StopWatching();
+        RemoveFile(temp_);
+    }
 }
 
 void OutputFile::Fail(const std::string& why) {
@@ -66,6 +108,7 @@ void OutputFile::Commit() {
     if (!why.empty()) Fail(why);
     if (temp_.empty()) return;
     if (!RenameOver(temp_, target_)) Fail("cannot put it in place: " + ErrorText(errno));
+    StopWatching();
     temp_.clear();
 }
 

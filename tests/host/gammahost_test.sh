@@ -200,6 +200,16 @@ ini  keep.ini
 plot keep.svg
 run  keep.raw --size 64x16 --input big.raw
 CASES
+row --native "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*' \
+  'echo old > term.raw && mkfifo term.fifo &&
+   { "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw & pid=$!
+     exec 3> term.fifo; head -c 48 in.raw >&3
+     for i in $(seq 100); do ls term.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
+     kill -TERM $pid; wait $pid; }' \
+  'echo old | same - term.raw && [ -z "$(ls | grep gammahost-)" ]'
+row "levels: standard output appends to its input: refused" 2 "standard output is the input path lv.raw" \
+  'cp in.raw lv.raw && gh levels lv.raw --size 8x3 >> lv.raw' \
+  'same in.raw lv.raw'
 row --native "a replaced file keeps its permissions" 0 '' \
   'echo old > mode.ini && chmod 640 mode.ini && gh ini "$M" --output mode.ini' \
   '[ "$(stat -c %a mode.ini)" = 640 ] && grep -q "^\[Gamma\]" mode.ini'
