@@ -31,4 +31,13 @@ FilterPluginInfo info = {
 #else
 #define FAKE_ENTRY GetFilterPluginInfo
 #endif
+// FAKE_NEEDS_HELPER: the module imports from fake_helper.dll beside it.
+#if defined(FAKE_NEEDS_HELPER)
+extern "C" __declspec(dllimport) int FakeHelperValue();
+extern "C" FAKE_EXPORT FilterPluginInfo* GF_CDECL FAKE_ENTRY() {
+    info.nHost3C = FakeHelperValue();
+    return &info;
+}
+#else
 extern "C" FAKE_EXPORT FilterPluginInfo* GF_CDECL FAKE_ENTRY() { return &info; }
+#endif

@@ -253,6 +253,10 @@ row "a bare module name is the one in the current directory" 3 "descriptor heade
   'cd here && gh info "$(basename "$M")"'
 row --wine "a .\\ module name is the one in the current directory" 3 "descriptor header of 80 bytes" \
   'cd here && gh info ".\\$(basename "$M")"'
+if on_wine; then
+  row "a DLL the module needs is found in the module's folder" 0 '' \
+    'gh info "$GF_DEPENDENT_MODULE"' 'out_has "filter:  Fake"'
+fi
 row "info names the module it loaded, in full" 0 '' \
   'cd there && gh info "$mod"' \
   'grep -qE "^module:  .*there[/\\]$mod\$" stdout.txt'
