@@ -26,39 +26,66 @@ std::vector<std::int64_t> SampledFrames(std::int64_t total, std::int64_t sample)
     return frames;
 }
 
-// Raw yuyv422 frames of the --size from a file.
+// Raw yuyv422 frames of the --size: from a file, where --sample seeks to
+// each frame it reads, or all of standard input ("-").
 std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
-    if (IdentifyPath(o.input).kind == FileIdentity::kDirectory)
+    const bool standard = IsStandardStream(o.input);
+    const std::string name = standard ? "standard input" : o.input;
+    if (standard && o.sample > 0)
+        throw HostError(kExitUsage,
+                        "levels: --sample needs a file to pick frames from, not "
+                        "standard input");
+    const std::size_t frameBytes = std::size_t(o.width) * 2 * std::size_t(o.height);
+    const FileIdentity::Kind kind = standard ? FileIdentity::kOther : IdentifyPath(o.input).kind;
+    if (kind == FileIdentity::kDirectory)
         throw HostError(kExitData, "cannot read " + o.input + ": it is a directory");
-    std::FILE* in = OpenFile(o.input, "rb");
+    std::FILE* in = standard ? stdin : OpenFile(o.input, "rb");
     if (in == nullptr)
         throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
-    const struct Closer {
+    struct Closer {
         std::FILE* f;
-        ~Closer() { std::fclose(f); }
+        ~Closer() {
+            if (f != stdin) std::fclose(f);
+        }
     } closer{in};
-    std::uint64_t bytes = 0;
-    if (!StreamSize(in, &bytes))
-        throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
-    const std::size_t frameBytes = std::size_t(o.width) * 2 * std::size_t(o.height);
-    const std::int64_t total = static_cast<std::int64_t>(bytes / frameBytes);
-    if (bytes % frameBytes != 0)
-        throw HostError(kExitData, o.input + " is not whole " + std::to_string(o.width) + "x" +
-                                       std::to_string(o.height) +
-                                       " yuyv422 frames: " + std::to_string(bytes % frameBytes) +
-                                       " bytes left over after " + std::to_string(total) +
-                                       " frames");
-    if (total == 0) throw HostError(kExitData, o.input + " holds no frames");
-    const std::vector<std::int64_t> frames = SampledFrames(total, o.sample);
-    std::vector<std::uint8_t> frame(frameBytes);
-    for (std::int64_t f : frames) {
-        if (!SeekStream(in, static_cast<std::uint64_t>(f) * frameBytes) ||
-            ReadUpTo(in, frame.data(), frameBytes) != frameBytes)
-            throw HostError(kExitData,
-                            "cannot read frame " + std::to_string(f + 1) + " of " + o.input);
-        histogram.AddPacked(frame.data(), frameBytes);
+    auto partial = [&](std::int64_t left, std::int64_t frames) {
+        return HostError(kExitData,
+                         name + " is not whole " + std::to_string(o.width) + "x" +
+                             std::to_string(o.height) + " yuyv422 frames: " + std::to_string(left) +
+                             " bytes left over after " + std::to_string(frames) + " frames");
+    };
+    // The count of a regular file's frames; a pipe's is unknown.
+    std::int64_t total = -1;
+    if (kind == FileIdentity::kRegular) {
+        std::uint64_t bytes = 0;
+        if (!StreamSize(in, &bytes))
+            throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
+        total = static_cast<std::int64_t>(bytes / frameBytes);
+        if (bytes % frameBytes != 0)
+            throw partial(static_cast<std::int64_t>(bytes % frameBytes), total);
     }
-    return o.input + ": " + std::to_string(frames.size()) + " of " + std::to_string(total) +
+
+    // Every frame in order, unless --sample picks some of a known count.
+    const bool sampled = o.sample > 0 && total > o.sample;
+    const std::vector<std::int64_t> wanted =
+        sampled ? SampledFrames(total, o.sample) : std::vector<std::int64_t>{};
+    std::vector<std::uint8_t> frame(frameBytes);
+    std::int64_t read = 0;
+    for (std::size_t k = 0; !sampled || k < wanted.size(); ++k) {
+        if (sampled && !SeekStream(in, static_cast<std::uint64_t>(wanted[k]) * frameBytes))
+            throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
+        const std::size_t got = ReadUpTo(in, frame.data(), frameBytes);
+        if (got == 0 && !sampled && !std::ferror(in)) break;
+        if (got < frameBytes) {
+            if (std::ferror(in))
+                throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
+            throw partial(static_cast<std::int64_t>(got), read);
+        }
+        histogram.AddPacked(frame.data(), frameBytes);
+        ++read;
+    }
+    if (read == 0) throw HostError(kExitData, name + " holds no frames");
+    return name + ": " + std::to_string(read) + " of " + std::to_string(sampled ? total : read) +
            " frames of " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
            std::to_string(histogram.total) + " luma samples";
 }
@@ -73,6 +100,10 @@ constexpr std::int64_t kFramesPerSeek = 300;
 // gives: on a long clip each decoded by a run of its own that seeks to its
 // time, else picked from one run over the whole clip.
 std::string ReadClip(const Options& o, LumaHistogram& histogram) {
+    if (IsStandardStream(o.input))
+        throw HostError(kExitUsage,
+                        "levels: clips are read from a file; standard input takes raw frames "
+                        "with --size WxH");
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
     const ClipInfo clip = ProbeClip(tools, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);

@@ -1,7 +1,8 @@
 #include "host/stored_table_check.h"
 
-#include <fstream>
+#include <cstdio>
 
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/private_directory.h"
 
@@ -16,10 +17,12 @@ void LoadThroughStoredTable(PluginHost& host, const Mapping& table) {
     const PrivateDirectory dir;
     {
         const std::string text = StoredTableText(table);
-        std::ofstream out(dir.path() / "gamma.ini", std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) throw HostError(kExitData, "cannot write gamma.ini for the module to load");
+        const std::u8string path = (dir.path() / "gamma.ini").u8string();
+        std::FILE* out = OpenFile(std::string(path.begin(), path.end()), "wb");
+        bool written =
+            out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (out != nullptr && std::fclose(out) != 0) written = false;
+        if (!written) throw HostError(kExitData, "cannot write gamma.ini for the module to load");
     }
     {
         const CurrentDirectoryScope inside(dir.path());

@@ -94,6 +94,14 @@ row "stand-in clip: ffmpeg failing" 1 "ffmpeg failed (exit code 1)" \
 row "stand-in clip: ffmpeg dying inside a frame" 1 "ffmpeg failed (exit code 3) decoding long.fake" \
   'FAKE_FFMPEG_FAIL=die gh levels long.fake --ffmpeg "$tools"'
 
+row "raw frames from standard input" 0 '' 'gh levels - --size 4x1 < three.raw' \
+  'out_line "standard input: 3 of 3 frames of 4x1, 12 luma samples" && out_line "  median    150"'
+row "--sample of standard input" 2 "--sample needs a file" 'gh levels - --size 4x1 --sample 1 < three.raw'
+row "a clip from standard input" 2 "clips are read from a file" 'gh levels - < three.raw'
+row "a directory" 1 "cannot read clip folder: it is a directory" 'gh levels "clip folder" --size 4x1'
+row "partial frame on standard input" 1 "standard input is not whole 4x1 yuyv422 frames: 4 bytes left over after 2 frames" \
+  'gh levels - --size 4x1 < partial.raw'
+
 row "missing input" 1 "cannot read missing.raw" 'gh levels missing.raw --size 4x1'
 row "a partial frame" 1 "not whole 4x1 yuyv422 frames: 4 bytes left over after 2 frames" \
   'gh levels partial.raw --size 4x1'
