@@ -5,6 +5,7 @@
 #include "host/apply_settings.h"
 #include "host/clip_commands.h"
 #include "host/commands.h"
+#include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/option_values.h"
 #include "host/output_file.h"
@@ -213,11 +214,10 @@ std::unique_ptr<PluginHost> OpenModule(const Options& options) {
     auto host = std::make_unique<PluginHost>(options.module);
     if (options.command->switchesFilterOn) host->SetEnabled(true);
     for (const std::string& note : ApplySettings(*host, options))
-        std::fprintf(stderr, "gammahost: note: %s\n", note.c_str());
+        PrintError("gammahost: note: " + note);
     const int stored = host->FindRow("bUseStoredTable");
     if (stored >= 0 && host->Value(stored) != 0) {
-        for (const std::string& line : ExplainStoredTable())
-            std::fprintf(stderr, "gammahost: %s\n", line.c_str());
+        for (const std::string& line : ExplainStoredTable()) PrintError("gammahost: " + line);
     }
     // Before the first frame the table must be derived: until then it is
     // all zero.

@@ -232,9 +232,25 @@ bool RemoveFile(const std::string& path) {
 std::FILE* CreateNewFile(const std::string& path, const std::string& permissionsOf) {
 #if defined(_WIN32)
     (void)permissionsOf;
-    const int fd = _wopen(FullWidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
+    const HANDLE h = CreateFileW(FullWidePath(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
+                : e == ERROR_ACCESS_DENIED                          ? EACCES
+                : e == ERROR_PATH_NOT_FOUND                         ? ENOENT
+                                                                    : EIO;
+        return nullptr;
+    }
+    // Deleted when its last handle closes, however the process ends, until
+    // KeepFile: a run that is stopped leaves nothing behind.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
     std::FILE* f = _fdopen(fd, "wb");
     if (f == nullptr) _close(fd);
     return f;
@@ -247,6 +263,20 @@ std::FILE* CreateNewFile(const std::string& path, const std::string& permissions
     std::FILE* f = fdopen(fd, "wb");
     if (f == nullptr) close(fd);
     return f;
+#endif
+}
+
+bool KeepFile(std::FILE* stream) {
+#if defined(_WIN32)
+    FILE_DISPOSITION_INFO disposition{FALSE};
+    if (SetFileInformationByHandle(StreamHandle(stream), FileDispositionInfo, &disposition,
+                                   sizeof disposition))
+        return true;
+    errno = EIO;
+    return false;
+#else
+    (void)stream;
+    return true;
 #endif
 }
 

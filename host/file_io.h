@@ -44,7 +44,10 @@ bool RemoveFile(const std::string& path);
 // A file that did not exist, opened for writing in binary, with the
 // permissions of the file at permissionsOf where there is one. Null with
 // errno set (EEXIST when the name is taken).
+// On Windows it is deleted when it is closed, or the process ends, unless
+// KeepFile was called first.
 std::FILE* CreateNewFile(const std::string& path, const std::string& permissionsOf);
+bool KeepFile(std::FILE* stream);
 
 // Flushes the stream and its file's data to the disk.
 bool SyncFile(std::FILE* stream);

@@ -99,7 +99,8 @@ void OutputFile::Write(const void* data, std::size_t size) {
 
 void OutputFile::Commit() {
     std::string why;
-    if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || (!temp_.empty() && !SyncFile(file_)))
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0 ||
+        (!temp_.empty() && (!SyncFile(file_) || !KeepFile(file_))))
         why = WriteErrorText(errno);
     if (owned_) {
         if (std::fclose(file_) != 0 && why.empty()) why = ErrorText(errno);

@@ -200,9 +200,9 @@ ini  keep.ini
 plot keep.svg
 run  keep.raw --size 64x16 --input big.raw
 CASES
-row --native "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*' \
+row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*' \
   'echo old > term.raw && mkfifo term.fifo &&
-   { "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw & pid=$!
+   { "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw & pid=$!
      exec 3> term.fifo; head -c 48 in.raw >&3
      for i in $(seq 100); do ls term.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      kill -TERM $pid; wait $pid; }' \
