@@ -1,6 +1,6 @@
 # make test   install what is missing, build every preset, run every test
 #             (the Windows build's under Wine)
-# make demo   build the DLL and gammahost and filter a sample clip
+# make demo   build the DLL and gammahost and filter a sample clip through both
 # make bench  run the frame filter benchmark (native)
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
@@ -41,11 +41,13 @@ test-win32:
 	scripts/wine.sh start $(WINEPREFIX_DIR)
 	ctest --preset win32; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
 
-# The main job: build the DLL and gammahost and filter a sample clip with
-# them under Wine.
-demo: deps configure-win32
+# The main job: build the DLL and gammahost; filter a sample clip in one
+# command natively (ffmpeg drives only native programs) and pass the same
+# frames through the DLL under Wine, whose luma must match.
+demo: deps configure-native configure-win32
+	cmake --build --preset native --target GammaFilter gammahost
 	cmake --build --preset win32 --target GammaFilter gammahost
-	scripts/demo.sh build/win32 demo-out
+	scripts/demo.sh build/native build/win32 demo-out
 
 # The table editor's browser tests leave a screenshot under build/; the
 # README and the user guide show it from docs/.

@@ -1,64 +1,84 @@
 #!/usr/bin/env bash
-# Filters a sample clip through the real GammaFilter.dll under Wine and
-# leaves the pictures in one folder:
-#   demo.sh BUILD_DIR OUT_DIR
-# BUILD_DIR holds bin/GammaFilter.dll and bin/gammahost.exe (the win32 build).
+# The demo: a generated clip with sound, its levels read, filtered in one
+# command, a frame before and after, a key-point table drawn, and the same
+# frames passed through the real GammaFilter.dll under Wine, whose luma must
+# be identical to what the one-command filter wrote. Pictures and clips go
+# to one folder:
+#   demo.sh NATIVE_BUILD WIN32_BUILD OUT_DIR
+# NATIVE_BUILD holds bin/gammahost and bin/GammaFilter.so (ffmpeg drives
+# only native programs); WIN32_BUILD bin/gammahost.exe and bin/GammaFilter.dll.
 set -euo pipefail
-build=$(realpath "$1")
-out=$(realpath -m "$2")
+native=$(realpath "$1")
+win32=$(realpath "$2")
+out=$(realpath -m "$3")
 here=$(dirname "$(realpath "$0")")
-prefix=$build/wineprefix
+prefix=$win32/wineprefix
 wine_run=("$here/wine.sh" run "$prefix")
-dll=$build/bin/GammaFilter.dll
-host=$build/bin/gammahost.exe
+gh=$native/bin/gammahost
+module=$native/bin/GammaFilter.so
+dll=$win32/bin/GammaFilter.dll
+host_exe=$win32/bin/gammahost.exe
 
 width=640 height=360 rate=25 seconds=4
 settings=(--set Gamma=1.6 --set BlackLevel=16 --set WhiteLevel=235)
-still=50  # the frame shown before and after
+points="0/0 48/24 128/140 200/230 255/255"
 
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; "$here/wine.sh" stop "$prefix"' EXIT
-"$here/wine.sh" start "$prefix"
+ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 
-ff=(ffmpeg -hide_banner -loglevel error -y)
-raw=(-f rawvideo -pix_fmt yuyv422 -s "${width}x${height}" -r "$rate")
-
-# A grey ramp from black to white over moving colour gradients: the ramp
-# shows the curve itself, the colours what it does to a picture.
+# A grey ramp from black to white over moving colour gradients, with a tone:
+# the ramp shows the curve itself, the colours what it does to a picture.
 half=$((height / 2))
-echo "demo: making a ${seconds}s clip of tonal gradients"
+echo "demo: making a ${seconds} s clip with sound: source.mp4"
 "${ff[@]}" -f lavfi -i "gradients=s=${width}x${half}:r=${rate}:d=${seconds}:c0=black:c1=white:n=2:x0=0:y0=0:x1=$((width - 1)):y1=0:speed=0.00001" \
   -f lavfi -i "gradients=s=${width}x$((height - half)):r=${rate}:d=${seconds}:speed=0.02:n=4" \
-  -filter_complex "[0:v][1:v]vstack" -pix_fmt yuyv422 -f rawvideo "$work/source.yuv"
+  -f lavfi -i "sine=f=330:d=${seconds}" \
+  -filter_complex "[0:v][1:v]vstack,format=yuv420p" -c:v libx264 -crf 18 -c:a aac \
+  -metadata title="Gamma Filter demo" "$out/source.mp4"
 
-echo "demo: filtering it through $dll (${settings[*]})"
-"${wine_run[@]}" "$host" run "$dll" --size "${width}x${height}" "${settings[@]}" \
-  < "$work/source.yuv" > "$work/filtered.yuv"
+echo
+echo "demo: gammahost levels source.mp4"
+"$gh" levels "$out/source.mp4" | tee "$out/levels.txt"
 
-echo "demo: encoding the results"
-"${ff[@]}" "${raw[@]}" -i "$work/filtered.yuv" -c:v libx264 -pix_fmt yuv420p -crf 18 "$out/filtered.mp4"
-"${ff[@]}" "${raw[@]}" -i "$work/source.yuv" -c:v libx264 -pix_fmt yuv420p -crf 18 "$out/source.mp4"
+echo
+echo "demo: gammahost filter GammaFilter.so source.mp4 filtered.mp4 ${settings[*]}"
+"$gh" filter "$module" "$out/source.mp4" "$out/filtered.mp4" "${settings[@]}"
 
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-label() {
-  if [ -f "$font" ]; then
-    echo "drawtext=fontfile=$font:text='$1':x=12:y=12:fontsize=22:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6"
-  else
-    echo "null"
-  fi
-}
-"${ff[@]}" "${raw[@]}" -i "$work/source.yuv" "${raw[@]}" -i "$work/filtered.yuv" -filter_complex \
-  "[0:v]select=eq(n\,$still),$(label before)[a];[1:v]select=eq(n\,$still),$(label 'after  Gamma 1.6  levels 16 to 235')[b];[a][b]hstack" \
-  -frames:v 1 "$out/side-by-side.png"
+echo "demo: gammahost preview GammaFilter.so source.mp4 --at 2 --output side-by-side.png"
+"$gh" preview "$module" "$out/source.mp4" --at 2 --output "$out/side-by-side.png" "${settings[@]}"
 
-"${wine_run[@]}" "$host" plot "$dll" "${settings[@]}" --output "$work/curve.svg"
-cp "$work/curve.svg" "$out/curve.svg"
-"${wine_run[@]}" "$host" table "$dll" "${settings[@]}" > "$out/table.txt"
+echo "demo: gammahost plot, the curve and a table through key points"
+"$gh" plot "$module" "${settings[@]}" --output "$out/curve.svg"
+"$gh" plot "$module" --points "$points" --output "$out/key-points.svg"
+"$gh" table "$module" "${settings[@]}" > "$out/table.txt"
+
+# The same frames through the Windows DLL, raw yuyv422 through gammahost.exe
+# under Wine, against a lossless one-command filter of the clip natively.
+echo
+echo "demo: the same frames through $(basename "$dll") under Wine ($(wine --version))"
+"$here/wine.sh" start "$prefix"
+"$gh" filter "$module" "$out/source.mp4" "$work/lossless.nut" "${settings[@]}" --quiet
+"${ff[@]}" -i "$out/source.mp4" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuyv422 "$work/source.yuyv"
+"${wine_run[@]}" "$host_exe" run "$dll" --size "${width}x${height}" "${settings[@]}" --quiet \
+  < "$work/source.yuyv" > "$work/dll.yuyv"
+"${ff[@]}" -f rawvideo -pix_fmt yuyv422 -s "${width}x${height}" -i "$work/dll.yuyv" \
+  -f rawvideo -pix_fmt gray "$work/dll.luma"
+"${ff[@]}" -i "$work/lossless.nut" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray "$work/native.luma"
+frames=$(($(stat -c %s "$work/dll.luma") / (width * height)))
+if [ "$frames" -gt 0 ] && cmp -s "$work/dll.luma" "$work/native.luma"; then
+  echo "demo: luma of all $frames frames from GammaFilter.dll: identical to gammahost filter's"
+else
+  echo "demo: GammaFilter.dll's luma differs from gammahost filter's" >&2
+  exit 1
+fi
 
 echo
 echo "demo: done; look in $out:"
-echo "  side-by-side.png  frame $still before and after"
-echo "  filtered.mp4      the filtered clip (source.mp4 beside it)"
-echo "  curve.svg         the mapping, with the identity and the levels"
-echo "  table.txt         the mapping as 256 lines \"input output\""
+echo "  source.mp4, filtered.mp4  the clip with its sound, before and after"
+echo "  side-by-side.png          the frame at 2 s before and after, labelled"
+echo "  levels.txt                the levels report of source.mp4"
+echo "  curve.svg                 the mapping of the settings, with the identity and the levels"
+echo "  key-points.svg            a table through the key points $points"
+echo "  table.txt                 the mapping as 256 lines \"input output\""
