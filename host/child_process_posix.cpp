@@ -38,6 +38,11 @@ struct Pipe {
     Pipe() {
         if (pipe2(ends, O_CLOEXEC) != 0)
             throw HostError(kExitData, std::string("cannot make a pipe: ") + std::strerror(errno));
+#if defined(F_SETPIPE_SZ)
+        // Frames are megabytes: a roomy pipe saves switches between the
+        // processes. Where the system refuses, the default stays.
+        fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+#endif
     }
     ~Pipe() {
         CloseFd(ends[0]);

@@ -23,29 +23,24 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
 }
 
 bool ClipDecoder::Next(std::uint8_t* frame) {
+    if (partial_ != 0) return false;
     const std::size_t size = layout_.frameBytes();
     const std::size_t got = process_->ReadFull(frame, size);
-    if (got == 0) return false;
-    if (got < size) {
-        const int code = process_->Wait();
-        if (code != 0)
-            throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
-        throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
-                                       std::to_string(got) + " of " + std::to_string(size) +
-                                       " bytes");
-    }
-    return true;
+    if (got == size) return true;
+    partial_ = got;
+    return false;
 }
 
 void ClipDecoder::Finish() {
     const int code = process_->Wait();
     if (code != 0) throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
+    if (partial_ != 0)
+        throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
+                                       std::to_string(partial_) + " of " +
+                                       std::to_string(layout_.frameBytes()) + " bytes");
 }
 
-void ClipDecoder::Stop() {
-    process_->Kill();
-    process_->Wait();
-}
+void ClipDecoder::Kill() { process_->Kill(); }
 
 std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
     std::string message = "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing;

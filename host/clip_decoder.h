@@ -31,19 +31,22 @@ class ClipDecoder {
     const PlanarLayout& layout() const { return layout_; }
 
     // The next frame into layout().frameBytes() bytes; false at the end.
-    // Throws HostError when ffmpeg ends inside a frame.
+    // Reading may go on a thread of its own; the other calls stay on one.
     bool Next(std::uint8_t* frame);
 
-    // Waits for ffmpeg; throws HostError with its last lines when it failed.
+    // Waits for ffmpeg; throws HostError with its last lines when it
+    // failed, or when it ended inside a frame.
     void Finish();
 
-    // Ends ffmpeg early, when the frames are no longer wanted.
-    void Stop();
+    // Ends ffmpeg early, when the frames are no longer wanted; Finish or
+    // the destructor collects it.
+    void Kill();
 
   private:
     std::string input_;
     PlanarLayout layout_;
     std::unique_ptr<ChildProcess> process_;
+    std::size_t partial_ = 0;  // the bytes of a last frame cut short
 };
 
 // "ffmpeg failed (exit code 1) while decoding in.mp4:" and its last lines.
