@@ -52,20 +52,36 @@ void PackFrame(const PlanarLayout& l, const std::uint8_t* planar, std::uint8_t* 
     const std::uint8_t* uPlane = planar + l.lumaBytes();
     const std::uint8_t* vPlane = uPlane + l.chromaBytes();
     const std::size_t rowBytes = PackedRowBytes(l);
-    const int cw = l.chromaWidth(), pairs = PackedWidth(l) / 2;
+    const int cw = l.chromaWidth(), pairs = l.width / 2;
     for (int y = 0; y < l.height; ++y) {
         const std::uint8_t* luma = lumaPlane + std::size_t(y) * std::size_t(l.width);
         const std::size_t chromaRow = std::size_t(y >> l.shiftY) * std::size_t(cw);
         const std::uint8_t* u = uPlane + chromaRow;
         const std::uint8_t* v = vPlane + chromaRow;
         std::uint8_t* out = packed + std::size_t(y) * rowBytes;
-        for (int j = 0; j < pairs; ++j) {
-            const int x = 2 * j;
-            const int cx = x >> l.shiftX;
-            out[4 * j] = luma[x];
-            out[4 * j + 1] = u[cx];
-            out[4 * j + 2] = luma[x + 1 < l.width ? x + 1 : x];
-            out[4 * j + 3] = v[cx];
+        // Whole pairs in loops without a test, one for each chroma width,
+        // so that they vectorise; then an odd last pixel, repeated.
+        if (l.shiftX) {
+            for (int j = 0; j < pairs; ++j) {
+                out[4 * j] = luma[2 * j];
+                out[4 * j + 1] = u[j];
+                out[4 * j + 2] = luma[2 * j + 1];
+                out[4 * j + 3] = v[j];
+            }
+        } else {
+            for (int j = 0; j < pairs; ++j) {
+                out[4 * j] = luma[2 * j];
+                out[4 * j + 1] = u[2 * j];
+                out[4 * j + 2] = luma[2 * j + 1];
+                out[4 * j + 3] = v[2 * j];
+            }
+        }
+        if (l.width & 1) {
+            const int x = l.width - 1, cx = x >> l.shiftX;
+            out[4 * pairs] = luma[x];
+            out[4 * pairs + 1] = u[cx];
+            out[4 * pairs + 2] = luma[x];
+            out[4 * pairs + 3] = v[cx];
         }
     }
 }
