@@ -26,7 +26,7 @@ for i in $(seq 0 199); do printf '%d=%d\r\n' "$i" "$((255 - i))"; done | sed '1i
 long=$PWD
 while [ ${#long} -lt 260 ]; do long=$long/$(printf 'd%.0s' $(seq 40)); done
 mkdir -p "$long"
-cp host.ini in.raw "$long"/
+cp host.ini in.raw "$M" "$long"/
 head -c $((64 * 2 * 16 * 4)) /dev/urandom > big.raw  # four 64x16 frames, 8 KiB
 head -c $((64 * 2 * 16 * 128)) /dev/zero > zeros.raw  # 256 KiB, more than a pipe holds
 mod=module.${M##*.}
@@ -267,8 +267,8 @@ row "names outside ASCII: frames, settings file and module" 0 '' \
   'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw 日本/出力.raw'
 row "a message names a path outside ASCII as given" 1 "cannot read 日本/無い.raw: No such file or directory" \
   'gh run "$M" --size 8x3 --input 日本/無い.raw --output 日本/x.raw'
-row "paths past 260 characters: frames and settings file" 0 '' \
-  'gh run "$M" --size 8x3 --settings "$long/host.ini" --input "$long/in.raw" --output "$long/out.raw"' \
+row "paths past 260 characters: module, frames and settings file" 0 '' \
+  'gh run "$long/$(basename "$M")" --size 8x3 --settings "$long/host.ini" --input "$long/in.raw" --output "$long/out.raw"' \
   'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw "$long/out.raw"'
 row "- is standard input and output" 0 '' \
   'gh run "$M" --size 8x3 --set Gamma=2.2 --input - --output - < in.raw' \
