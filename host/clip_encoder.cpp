@@ -173,6 +173,11 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     };
     for (const auto& [option, value] : colors)
         if (!value->empty()) a.insert(a.end(), {option, *value});
+    // Raw frames carry no pixel shape: the display shape gives it back.
+    if (clip.pixelAspect.valid())
+        a.insert(a.end(),
+                 {"-aspect", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
+                                 std::to_string(plan.frames.height * clip.pixelAspect.den)});
     a.insert(a.end(), video.begin(), video.end());
     a.insert(a.end(), codecs.begin(), codecs.end());
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});

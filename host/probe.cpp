@@ -22,9 +22,10 @@ std::string Unquote(const std::string& value) {
     return out;
 }
 
-Rational ParseRational(const std::string& text) {
+// "30000/1001", or with sep ':' "8:9".
+Rational ParseRational(const std::string& text, char sep = '/') {
     Rational r;
-    const auto slash = text.find('/');
+    const auto slash = text.find(sep);
     if (slash == std::string::npos) return r;
     char* end = nullptr;
     r.num = std::strtoll(text.c_str(), &end, 10);
@@ -68,7 +69,8 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "error",
             "-show_entries",
             "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
-            "nb_frames,duration,color_range,color_space,color_primaries,color_transfer:"
+            "nb_frames,duration,sample_aspect_ratio,color_range,color_space,color_primaries,"
+            "color_transfer:"
             "stream_disposition=attached_pic:stream_side_data=rotation:stream_tags=rotate:"
             "format=duration",
             "-of",
@@ -133,6 +135,10 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     const Rational& rate = clip.rate.valid() ? clip.rate : clip.nominalRate;
     if (clip.frames <= 0 && clip.duration > 0 && rate.valid())
         clip.frames = std::llround(clip.duration * rate.value());
+    // A quarter turn turns the pixels too.
+    const Rational sar = ParseRational(Text(v, "sample_aspect_ratio"), ':');
+    if (sar.valid() && sar.num != sar.den)
+        clip.pixelAspect = quarter ? Rational{sar.den, sar.num} : sar;
     clip.colorRange = Text(v, "color_range");
     clip.colorSpace = Text(v, "color_space");
     clip.colorPrimaries = Text(v, "color_primaries");

@@ -33,6 +33,9 @@ struct ClipInfo {
     Rational nominalRate;      // the rate the container states
     std::int64_t frames = -1;  // the stated count, or duration times rate; -1 unknown
     double duration = -1;      // seconds; -1 unknown
+    // The shape of a pixel, width to height, for the decoded frames; not
+    // valid when unknown or square.
+    Rational pixelAspect;
     std::string colorRange, colorSpace, colorPrimaries, colorTransfer;  // "" unknown
     std::vector<StreamInfo> streams;  // every stream, the video one too
 

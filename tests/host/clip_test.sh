@@ -18,6 +18,7 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=f=440:d=1) -metadata title=He
   -c:v libx264 -pix_fmt yuv420p -c:a aac av.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p silent.mp4
 ff -i av.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf setsar=8/9 -c:v libx264 -pix_fmt yuv420p anamorphic.mp4
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'" -fps_mode vfr \
   -c:v libx264 uneven.mp4
 ff $(lavfi testsrc=s=721x577:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 odd.nut
@@ -92,6 +93,9 @@ row "rotation metadata: frames filtered upright" 0 '' \
   'gh filter "$M" rotated.mp4 upright.mp4 --quiet' \
   '[ "$(probe upright.mp4 stream=width,height | head -2 | tr "\n" x)" = 48x64x ] &&
    [ -z "$(probe upright.mp4 stream_side_data=rotation)" ]'
+row "pixels that are not square keep their shape" 0 '' \
+  'gh filter "$M" anamorphic.mp4 anamorphic-out.mkv --quiet' \
+  '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
 row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
   'gh filter "$M" uneven.mp4 even.mkv' \
   '[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \

@@ -15,6 +15,7 @@ const char kPhoneClip[] =
     "streams.stream.0.width=64\n"
     "streams.stream.0.height=48\n"
     "streams.stream.0.pix_fmt=\"yuv420p\"\n"
+    "streams.stream.0.sample_aspect_ratio=\"8:9\"\n"
     "streams.stream.0.color_range=\"tv\"\n"
     "streams.stream.0.color_space=\"unknown\"\n"
     "streams.stream.0.r_frame_rate=\"25/1\"\n"
@@ -42,6 +43,7 @@ TEST(ParseProbe, SizeRotationRateAndStreams) {
     EXPECT_EQ(c.rate.text(), "25/1");
     EXPECT_FALSE(c.variableRate());
     EXPECT_EQ(c.frames, 25);
+    EXPECT_EQ(c.pixelAspect.text(), "9/8");  // turned with the frame
     EXPECT_EQ(c.colorRange, "tv");
     EXPECT_EQ(c.colorSpace, "");  // "unknown" is not passed on
     ASSERT_EQ(c.streams.size(), 2u);
