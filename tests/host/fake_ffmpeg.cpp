@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
                                           "-colorspace",
                                           "-color_primaries",
                                           "-color_trc",
+                                          "-aspect",
                                           "-c:v",
                                           "-crf",
                                           "-filter_complex",
