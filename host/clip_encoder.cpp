@@ -79,9 +79,10 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
         if (ext == c.extension) container = &c;
     const bool userVideo = !request.videoOptions.empty();
     if (container == nullptr && !userVideo)
-        throw HostError(kExitUsage, "no default video encoder for \"" + ext +
-                                        "\" files: use .mp4, "
-                                        ".mov, .mkv or .nut, or give encoder options after --");
+        throw HostError(kExitUsage,
+                        (ext.empty() ? request.output + " has no extension to choose a container by"
+                                     : "no default video encoder for \"" + ext + "\" files") +
+                            ": use .mp4, .mov, .mkv or .nut, or give encoder options after --");
     const std::vector<std::string>& video = userVideo ? request.videoOptions : container->video;
 
     // libx264 takes only even sizes where the chroma is subsampled.

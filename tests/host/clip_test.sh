@@ -162,6 +162,8 @@ row "an older OUTPUT is replaced only on success" 0 '' \
   '[ "$(probe older.nut stream=codec_name | head -1)" = ffv1 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "an extension without a default encoder" 2 'no default video encoder for ".avi" files' \
   'gh filter "$M" av.mp4 out.avi'
+row "an OUTPUT without an extension" 2 'out has no extension to choose a container by' \
+  'gh filter "$M" av.mp4 out' '[ ! -e out ]'
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
 row --native "an interrupted run leaves nothing" 1 'interrupted' \
   'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
