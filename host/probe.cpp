@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 
 #include "host/child_process.h"
 #include "host/host_error.h"
@@ -132,6 +133,7 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.duration = Seconds(v, "duration");
     if (clip.duration < 0) clip.duration = Seconds(format, "duration");
     clip.frames = Integer(v, "nb_frames", -1);
+    clip.framesStated = clip.frames > 0;
     const Rational& rate = clip.rate.valid() ? clip.rate : clip.nominalRate;
     if (clip.frames <= 0 && clip.duration > 0 && rate.valid())
         clip.frames = std::llround(clip.duration * rate.value());
@@ -146,6 +148,37 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     return clip;
 }
 
+std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input) {
+    return {program,
+            "-v",
+            "error",
+            "-select_streams",
+            std::to_string(clip.videoIndex),
+            "-count_packets",
+            "-show_entries",
+            "stream=nb_read_packets",
+            "-of",
+            "flat",
+            MediaPath(input)};
+}
+
+void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
+    if (packets <= 0) return;
+    clip.frames = packets;
+    if (clip.duration <= 0) return;
+    // Microsecond steps, reduced: 36 frames in 2.023 s is 36000000/2023000.
+    Rational average{packets * 1000000, std::llround(clip.duration * 1e6)};
+    if (average.den <= 0) return;
+    const std::int64_t g = std::gcd(average.num, average.den);
+    average = {average.num / g, average.den / g};
+    const Rational& stated = clip.nominalRate.valid() ? clip.nominalRate : clip.rate;
+    if (!stated.valid() || std::fabs(average.value() / stated.value() - 1) > 0.01) {
+        clip.rate = average;
+        if (!clip.nominalRate.valid()) clip.nominalRate = stated.valid() ? stated : average;
+    }
+}
+
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
     ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", input), ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
@@ -156,5 +189,18 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         throw HostError(kExitData, "cannot read " + input + ": " +
                                        (reason.empty() ? "ffprobe failed" : reason));
     }
-    return ParseProbe(flat, input);
+    ClipInfo clip = ParseProbe(flat, input);
+    if (!clip.framesStated) {
+        ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
+                           ChildProcess::kPipeOutput);
+        const std::string counted = count.ReadAll();
+        const std::string key = "nb_read_packets=";
+        const auto at = counted.find(key);
+        if (count.Wait() == 0 && at != std::string::npos)
+            UseCountedFrames(
+                clip, std::atoll(Unquote(counted.substr(at + key.size(),
+                                                        counted.find('\n', at) - at - key.size()))
+                                     .c_str()));
+    }
+    return clip;
 }

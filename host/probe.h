@@ -32,7 +32,8 @@ struct ClipInfo {
     Rational rate;             // the average frame rate
     Rational nominalRate;      // the rate the container states
     std::int64_t frames = -1;  // the stated count, or duration times rate; -1 unknown
-    double duration = -1;      // seconds; -1 unknown
+    bool framesStated = false;
+    double duration = -1;  // seconds; -1 unknown
     // The shape of a pixel, width to height, for the decoded frames; not
     // valid when unknown or square.
     Rational pixelAspect;
@@ -52,7 +53,17 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
 ClipInfo ParseProbe(const std::string& flat, const std::string& input);
 
 // Runs ffprobe; an input it cannot read is an error with its reason.
+// Where the container states no frame count (Matroska, NUT), ffprobe counts
+// the video packets, and the average rate follows from them.
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input);
+
+// The count ffprobe -count_packets gives, for a clip of `duration` seconds
+// whose container states no frame count: the frames, and the average rate
+// where it differs from the stated one by more than 1 %.
+void UseCountedFrames(ClipInfo& clip, std::int64_t packets);
+
+std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input);
 
 // How gammahost hands a path to ffmpeg and ffprobe: always as a file, so
 // that a name like "concat:a|b" or "-y" is never taken for a protocol or an

@@ -21,6 +21,8 @@ ff -i av.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf setsar=8/9 -c:v libx264 -pix_fmt yuv420p anamorphic.mp4
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'" -fps_mode vfr \
   -c:v libx264 uneven.mp4
+ff $(lavfi testsrc2=s=64x48:r=30:d=2) $(lavfi sine=d=2) -vf "select='not(between(mod(n,10),3,6))'" \
+  -fps_mode vfr -c:v libx264 -c:a aac uneven.mkv
 ff $(lavfi testsrc=s=721x577:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 odd.nut
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv422p -c:v ffv1 full422.nut
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p10le -c:v ffv1 deep.nut
@@ -100,6 +102,9 @@ row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
   'gh filter "$M" uneven.mp4 even.mkv' \
   '[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \
      "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ]'
+row "variable rate in Matroska, which states no frame count: the video lasts as the sound" 0 \
+  '17.795 frames/s on average, 30.000 stated' 'gh filter "$M" uneven.mkv even2.mkv' \
+  '[ "$(probe even2.mkv stream_tags=DURATION | head -1 | cut -c1-10)" = 00:00:02.0 ]'
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'

@@ -117,6 +117,32 @@ TEST(ParseProbe, NoVideoIsAnError) {
     }
 }
 
+// Matroska states no frame count, and its stated rate is the nominal one.
+TEST(UseCountedFrames, AverageRateFromThePacketCount) {
+    const struct {
+        double duration;
+        Rational stated;
+        long long packets, frames;
+        const char* rate;
+        bool variable;
+    } cases[] = {
+        {2.023, {30, 1}, 36, 36, "36000/2023", true}, {10.0, {25, 1}, 250, 250, "25/1", false},
+        {10.0, {25, 1}, 249, 249, "25/1", false},  // within 1 %: the stated rate holds
+        {-1, {25, 1}, 40, 40, "25/1", false},      // no duration: only the count
+        {2.0, {25, 1}, 0, 50, "25/1", false},      // nothing counted: as it was
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip;
+        clip.duration = c.duration;
+        clip.rate = clip.nominalRate = c.stated;
+        clip.frames = 50;
+        UseCountedFrames(clip, c.packets);
+        EXPECT_EQ(clip.frames, c.frames) << c.packets;
+        EXPECT_EQ(clip.rate.text(), c.rate) << c.packets;
+        EXPECT_EQ(clip.variableRate(), c.variable) << c.packets;
+    }
+}
+
 TEST(ProbeArguments, PathIsAlwaysAFile) {
     const auto args = ProbeArguments("ffprobe", "-y|concat:x");
     EXPECT_EQ(args.front(), "ffprobe");
