@@ -59,15 +59,15 @@ row --native "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
 row --native "a clip: --sample 1 reads the middle frame" 0 '' 'gh levels three.nut --sample 1' \
   'out_line "three.nut: 1 of 3 frames of 4x2, 8 luma samples" && out_line "  minimum   150" &&
    out_line "  maximum   150"'
-# 309 frames by ffprobe's count: one sample seeks to the middle (the first
-# frame from 15.45 s on); three are picked from one run (frames 51, 154
-# and 257).
+# 310 frames by ffprobe's packet count: one sample seeks to the middle (the
+# first frame from 15.45 s on); three are picked from one run (frames 51,
+# 155 and 258, whose luma is 258 - 256).
 row --native "a long clip: one sample seeks to its time" 0 '' 'gh levels long.nut --sample 1' \
   'out_has "long.nut: 1 frame of 4x2 spread over 30.90 s" && out_line "  minimum   155" &&
    out_line "  maximum   155"'
 row --native "a long clip: three samples from one run" 0 '' 'gh levels long.nut --sample 3' \
-  'out_line "long.nut: 3 of 310 frames of 4x2, 24 luma samples" && out_line "  minimum   1" &&
-   out_line "  median    51" && out_line "  maximum   154"'
+  'out_line "long.nut: 3 of 310 frames of 4x2, 24 luma samples" && out_line "  minimum   2" &&
+   out_line "  median    51" && out_line "  maximum   155"'
 row --native "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
 row --native "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
 
