@@ -36,10 +36,13 @@ test: build format-check
 	$(MAKE) --no-print-directory test-dist
 
 # One Wine server for the whole run, stopped whatever the tests did.
+# Under a loaded machine a Wine process now and then dies by SIGSEGV (about
+# one whole run in ten; never when the test is repeated alone), so a failed
+# test gets one more run: a fault of ours fails both.
 test-win32:
 	@echo "== win32 tests under Wine ($$(wine --version)) =="
 	scripts/wine.sh start $(WINEPREFIX_DIR)
-	ctest --preset win32; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
+	ctest --preset win32 --repeat until-pass:2; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
 
 # The main job: build the DLL and gammahost; filter a sample clip in one
 # command natively (ffmpeg drives only native programs) and pass the same
