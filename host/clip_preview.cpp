@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/apply_settings.h"
 #include "host/clip_commands.h"
 #include "host/clip_decoder.h"
 #include "host/host_error.h"
 #include "host/interrupt.h"
+#include "host/plugin_host.h"
+#include "host/setting_value.h"
 #include "host/temp_output.h"
 
 namespace {
@@ -26,6 +27,19 @@ std::string SafeLabel(const std::string& text) {
         out += plain ? c : ' ';
     }
     return out;
+}
+
+// What the after half shows, short enough for a small frame: the curve's
+// own settings, or the stored table, or that the filter is off.
+std::string AfterLabel(const PluginHost& host) {
+    if (!host.enabled()) return "after  filter off";
+    const auto value = [&](const char* key) {
+        const int r = host.RowOrThrow(key);
+        return FormatSettingValue(host.Value(r), host.row(r).nDivisor);
+    };
+    if (host.Value(host.RowOrThrow("bUseStoredTable")) != 0) return "after  stored table gamma.ini";
+    return "after  Gamma " + value("Gamma") + "  levels " + value("BlackLevel") + " to " +
+           value("WhiteLevel");
 }
 
 // Labels drawn on the joined picture, one at the top left of each half.
@@ -118,7 +132,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     }
 
     TempOutput temp(options.output);
-    const std::string before = "before", label = "after  " + DescribeSettings(host);
+    const std::string before = "before", label = AfterLabel(host);
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
