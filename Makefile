@@ -36,9 +36,12 @@ test: build format-check
 	$(MAKE) --no-print-directory test-dist
 
 # One Wine server for the whole run, stopped whatever the tests did.
-# Under a loaded machine a Wine process now and then dies by SIGSEGV (about
-# one whole run in ten; never when the test is repeated alone), so a failed
-# test gets one more run: a fault of ours fails both.
+# Wine 8 (i386) kills a thread that is still starting when the process exits
+# with SIGQUIT before the thread can take signals, and the wine process dies by
+# SIGSEGV. GoogleTest's first SCOPED_TRACE starts such a thread just before a
+# test exits, so under 8 jobs about one whole run in six loses one test this
+# way (a bare CreateThread-then-ExitProcess program does it too). A failed test
+# gets one more run: a fault of ours fails both.
 test-win32:
 	@echo "== win32 tests under Wine ($$(wine --version)) =="
 	scripts/wine.sh start $(WINEPREFIX_DIR)
