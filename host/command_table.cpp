@@ -20,14 +20,14 @@ void RunHelp(const Options& options) {
         WriteText("", OverallHelp());
         return;
     }
-    const CommandSpec* c = FindCommand(options.topic);
+    const CommandEntry* c = FindCommand(options.topic);
     if (c == nullptr)
         throw HostError(kExitUsage, "help: unknown command \"" + options.topic + "\"");
     WriteText("", CommandHelp(*c));
 }
 
 // clang-format off
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--set", "KEY=VALUE", true, "SETTINGS",
      "one setting, after --settings, in order; 1.3 is in its unit, 1300 stored as is",
      [](Options& o, const std::string& v) { o.sets.push_back(ParseAssignment(v)); }},
@@ -90,7 +90,7 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&) { o.help = true; }},
 };
 
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     {"info", {"MODULE"}, {"SETTINGS"}, {},
      "the filter and its settings",
      RunInfo, nullptr, false},
@@ -129,12 +129,12 @@ const CommandSpec kCommands[] = {
 };
 // clang-format on
 
-std::string OptionUsage(const OptionSpec& o) {
+std::string OptionUsage(const OptionEntry& o) {
     return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
 }
 
 // "  --size WxH          the frame size ..."
-std::string OptionLine(const OptionSpec& o) {
+std::string OptionLine(const OptionEntry& o) {
     std::string left = "  " + OptionUsage(o);
     left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
     return left + std::string(o.help) + "\n";
@@ -142,29 +142,29 @@ std::string OptionLine(const OptionSpec& o) {
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() { return kCommands; }
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const CommandEntry> Commands() { return kCommands; }
+std::span<const OptionEntry> OptionTable() { return kOptions; }
 
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& c : kCommands)
+const CommandEntry* FindCommand(std::string_view name) {
+    for (const CommandEntry& c : kCommands)
         if (c.name == name) return &c;
     return nullptr;
 }
 
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& o : kOptions)
+const OptionEntry* FindOption(std::string_view name) {
+    for (const OptionEntry& o : kOptions)
         if (o.name == name) return &o;
     return nullptr;
 }
 
-bool Takes(const CommandSpec& command, const OptionSpec& option) {
+bool Takes(const CommandEntry& command, const OptionEntry& option) {
     if (option.name == "--help") return true;
     for (std::string_view n : command.options)
         if (n == option.name || (!option.group.empty() && n == option.group)) return true;
     return false;
 }
 
-std::string UsageLine(const CommandSpec& command) {
+std::string UsageLine(const CommandEntry& command) {
     std::string line = "gammahost " + std::string(command.name);
     std::string trailing;  // "[-- ENCODER-OPTIONS...]" comes last
     for (std::string_view p : command.positionals) {
@@ -178,16 +178,16 @@ std::string UsageLine(const CommandSpec& command) {
         bool required = false;
         for (std::string_view r : command.required) required = required || r == n;
         if (required) continue;
-        const OptionSpec* o = FindOption(n);
+        const OptionEntry* o = FindOption(n);
         line += " [" + (o ? OptionUsage(*o) : std::string(n)) + "]";
     }
     return line + trailing;
 }
 
-std::string CommandHelp(const CommandSpec& command) {
+std::string CommandHelp(const CommandEntry& command) {
     std::string out = "usage: " + UsageLine(command) + "\n" + std::string(command.summary) + "\n";
     bool any = false;
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionEntry& o : kOptions) {
         if (o.name == "--help" || !Takes(command, o)) continue;
         if (!any) out += "options:\n";
         any = true;
@@ -198,11 +198,11 @@ std::string CommandHelp(const CommandSpec& command) {
 
 std::string OverallHelp() {
     std::string out = "usage: gammahost COMMAND ... (gammahost help COMMAND for its options)\n";
-    for (const CommandSpec& c : kCommands) {
+    for (const CommandEntry& c : kCommands) {
         out += "  " + UsageLine(c) + "\n      " + std::string(c.summary) + "\n";
     }
     out += "SETTINGS:\n";
-    for (const OptionSpec& o : kOptions) {
+    for (const OptionEntry& o : kOptions) {
         if (o.group != "SETTINGS") continue;
         out += OptionLine(o);
     }
@@ -226,7 +226,7 @@ std::unique_ptr<PluginHost> OpenModule(const Options& options) {
 }
 
 void RunCommand(const Options& options) {
-    const CommandSpec& c = *options.command;
+    const CommandEntry& c = *options.command;
     RefuseSameFiles(options);
     if (c.plain != nullptr) {
         c.plain(options);

@@ -12,7 +12,7 @@
 
 class PluginHost;
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;   // "--size"
     std::string_view value;  // "WxH"; empty for a flag
     bool repeatable;         // otherwise a second one is a usage error
@@ -26,7 +26,7 @@ using ModuleHandler = void (*)(PluginHost& host, const Options& options);
 // Without a module, or loading it itself (OpenModule).
 using PlainHandler = void (*)(const Options& options);
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     // In order; "[NAME]" is optional and only optional ones may follow it.
     std::vector<std::string_view> positionals;
@@ -39,20 +39,20 @@ struct CommandSpec {
     bool switchesFilterOn;  // unless the settings say otherwise
 };
 
-std::span<const CommandSpec> Commands();
-std::span<const OptionSpec> OptionTable();
+std::span<const CommandEntry> Commands();
+std::span<const OptionEntry> OptionTable();
 
 // Null when there is no such command or option.
-const CommandSpec* FindCommand(std::string_view name);
-const OptionSpec* FindOption(std::string_view name);
+const CommandEntry* FindCommand(std::string_view name);
+const OptionEntry* FindOption(std::string_view name);
 
 // Whether the command takes the option, itself or through its group.
-bool Takes(const CommandSpec& command, const OptionSpec& option);
+bool Takes(const CommandEntry& command, const OptionEntry& option);
 
 // "gammahost run MODULE --size WxH [--input FILE] ... [SETTINGS]"
-std::string UsageLine(const CommandSpec& command);
+std::string UsageLine(const CommandEntry& command);
 // The usage line, the summary and every option the command takes.
-std::string CommandHelp(const CommandSpec& command);
+std::string CommandHelp(const CommandEntry& command);
 // Every command's usage line and summary, and the option groups.
 std::string OverallHelp();
 

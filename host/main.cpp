@@ -19,7 +19,7 @@ int Fail(const HostError& e) {
 
 // A command line it cannot read: the message and how to write it.
 int FailUsage(const HostError& e, const std::vector<std::string>& args) {
-    const CommandSpec* c = args.empty() ? nullptr : FindCommand(args[0]);
+    const CommandEntry* c = args.empty() ? nullptr : FindCommand(args[0]);
     Fail(e);
     if (c != nullptr)
         std::fprintf(stderr, "usage: %s\n", UsageLine(*c).c_str());

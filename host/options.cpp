@@ -23,7 +23,7 @@ std::string& PositionalField(Options& o, std::string_view name) {
 bool IsOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
 
 // The command passes everything after "--" on to an encoder.
-bool TakesEncoderOptions(const CommandSpec& c) {
+bool TakesEncoderOptions(const CommandEntry& c) {
     return !c.positionals.empty() && c.positionals.back().rfind("[-- ", 0) == 0;
 }
 
@@ -34,7 +34,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     o.command = FindCommand(args[0]);
     if (o.command == nullptr) Usage("unknown command \"" + args[0] + "\"");
-    const CommandSpec& c = *o.command;
+    const CommandEntry& c = *o.command;
     const std::string name(c.name);
 
     std::set<std::string_view> seen;
@@ -55,18 +55,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
             PositionalField(o, slot) = a;
             continue;
         }
-        const OptionSpec* spec = FindOption(a);
-        if (spec == nullptr || !Takes(c, *spec))
+        const OptionEntry* option = FindOption(a);
+        if (option == nullptr || !Takes(c, *option))
             Usage(name + ": unexpected argument \"" + a + "\"");
-        const bool again = !seen.insert(spec->name).second;
-        if (again && !spec->repeatable && !spec->value.empty())
+        const bool again = !seen.insert(option->name).second;
+        if (again && !option->repeatable && !option->value.empty())
             Usage(name + ": " + a + " given twice; it takes one value");
         std::string value;
-        if (!spec->value.empty()) {
+        if (!option->value.empty()) {
             if (i + 1 >= args.size()) Usage(name + ": " + a + " needs a value");
             value = args[++i];
         }
-        spec->store(o, value);
+        option->store(o, value);
     }
     if (o.help) return o;
 
@@ -76,8 +76,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     for (std::string_view r : c.required) {
         if (seen.count(r) == 0) {
-            const OptionSpec& spec = *FindOption(r);
-            Usage(name + ": " + std::string(spec.name) + " " + std::string(spec.value) +
+            const OptionEntry& option = *FindOption(r);
+            Usage(name + ": " + std::string(option.name) + " " + std::string(option.value) +
                   " is required");
         }
     }

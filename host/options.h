@@ -7,14 +7,14 @@
 
 #include "host/key_points.h"
 
-struct CommandSpec;
+struct CommandEntry;
 
 struct SettingAssignment {
     std::string key, value;
 };
 
 struct Options {
-    const CommandSpec* command = nullptr;
+    const CommandEntry* command = nullptr;
     std::string module;
     std::string topic;                    // help's COMMAND
     int width = 0, height = 0;            // 0 when --size was not given

@@ -102,17 +102,17 @@ TEST(Options, HelpNeedsNothingElse) {
 // A command that names an option, a group or a positional argument the
 // parser does not know would fail only when someone used it.
 TEST(CommandTable, EveryNameItUsesExists) {
-    for (const CommandSpec& c : Commands()) {
+    for (const CommandEntry& c : Commands()) {
         SCOPED_TRACE(std::string(c.name));
         EXPECT_EQ(FindCommand(c.name), &c);
         EXPECT_NE(c.withModule == nullptr, c.plain == nullptr) << "exactly one handler";
         for (std::string_view n : c.options) {
             bool known = FindOption(n) != nullptr;
-            for (const OptionSpec& o : OptionTable()) known = known || o.group == n;
+            for (const OptionEntry& o : OptionTable()) known = known || o.group == n;
             EXPECT_TRUE(known) << n;
         }
         for (std::string_view r : c.required) {
-            const OptionSpec* o = FindOption(r);
+            const OptionEntry* o = FindOption(r);
             ASSERT_NE(o, nullptr) << r;
             EXPECT_TRUE(Takes(c, *o)) << r;
             EXPECT_FALSE(o->value.empty()) << r << " is a flag";
@@ -138,7 +138,7 @@ TEST(CommandTable, EveryNameItUsesExists) {
         EXPECT_NO_THROW(ParseOptions(line));
         EXPECT_NE(CommandHelp(c).find(UsageLine(c)), std::string::npos);
     }
-    for (const OptionSpec& o : OptionTable()) EXPECT_NE(o.store, nullptr) << o.name;
+    for (const OptionEntry& o : OptionTable()) EXPECT_NE(o.store, nullptr) << o.name;
 }
 
 TEST(SettingValue, ScaledExactly) {
