@@ -71,6 +71,16 @@ std::string OptionValue(const std::vector<std::string>& args,
 
 }  // namespace
 
+std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
+                                        const std::string& rate) {
+    return {"ffmpeg",     "-nostdin", "-hide_banner",
+            "-v",         "error",    "-y",
+            "-f",         "rawvideo", "-pix_fmt",
+            pixFmt,       "-s",       std::to_string(width) + "x" + std::to_string(height),
+            "-framerate", rate,       "-i",
+            "pipe:0"};
+}
+
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     EncodePlan plan;
     const std::string ext = Extension(request.output);
@@ -118,26 +128,8 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     }
 
     std::vector<std::string>& a = plan.args;
-    a = {"ffmpeg",
-         "-nostdin",
-         "-hide_banner",
-         "-v",
-         "error",
-         "-y",
-         "-f",
-         "rawvideo",
-         "-pix_fmt",
-         request.pixFmt,
-         "-s",
-         std::to_string(plan.frames.width) + "x" + std::to_string(plan.frames.height),
-         "-framerate",
-         rate.text(),
-         "-i",
-         "pipe:0",
-         "-i",
-         MediaPath(request.input),
-         "-map",
-         "0:v:0"};
+    a = RawFramesInput(request.pixFmt, plan.frames.width, plan.frames.height, rate.text());
+    a.insert(a.end(), {"-i", MediaPath(request.input), "-map", "0:v:0"});
 
     std::vector<std::string> codecs;
     int audio = 0, subtitles = 0;

@@ -25,6 +25,11 @@ struct EncodePlan {
     bool pad = false;
 };
 
+// The start of an ffmpeg command line that reads raw frames of this
+// format and size from its standard input, up to "-i pipe:0".
+std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
+                                        const std::string& rate);
+
 // Throws HostError(kExitUsage) for an extension without a default encoder
 // when no encoder options are given.
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request);

@@ -7,6 +7,7 @@
 
 #include "host/clip_commands.h"
 #include "host/clip_decoder.h"
+#include "host/clip_encoder.h"
 #include "host/host_error.h"
 #include "host/interrupt.h"
 #include "host/plugin_host.h"
@@ -63,35 +64,10 @@ std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std:
         graph += DrawLabel(SafeLabel(before), 4, size) +
                  DrawLabel(SafeLabel(after), layout.width + 4, size);
     graph += "[out]";
-    return {"ffmpeg",
-            "-nostdin",
-            "-hide_banner",
-            "-v",
-            "error",
-            "-y",
-            "-f",
-            "rawvideo",
-            "-pix_fmt",
-            pixFmt,
-            "-s",
-            std::to_string(layout.width) + "x" + std::to_string(layout.height),
-            "-framerate",
-            "1",
-            "-i",
-            "pipe:0",
-            "-filter_complex",
-            graph,
-            "-map",
-            "[out]",
-            "-frames:v",
-            "1",
-            "-update",
-            "1",
-            "-f",
-            "image2",
-            "-c:v",
-            "png",
-            MediaPath(target)};
+    std::vector<std::string> args = RawFramesInput(pixFmt, layout.width, layout.height, "1");
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[out]", "-frames:v", "1", "-update",
+                             "1", "-f", "image2", "-c:v", "png", MediaPath(target)});
+    return args;
 }
 
 }  // namespace

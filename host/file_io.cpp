@@ -12,6 +12,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
 #else
@@ -415,4 +416,19 @@ void PrintError(const std::string& line) {
 #endif
     std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
+}
+
+std::FILE* CreateFileBeside(const std::string& stem, const std::string& suffix,
+                            const std::string& permissionsOf, std::string* path) {
+#if defined(_WIN32)
+    const std::string tag = stem + ".gammahost-" + std::to_string(_getpid());
+#else
+    const std::string tag = stem + ".gammahost-" + std::to_string(getpid());
+#endif
+    for (int n = 0; n < 100; ++n) {
+        *path = tag + (n ? "-" + std::to_string(n) : "") + suffix;
+        std::FILE* f = CreateNewFile(*path, permissionsOf);
+        if (f != nullptr || errno != EEXIST) return f;
+    }
+    return nullptr;
 }

@@ -49,6 +49,12 @@ bool RemoveFile(const std::string& path);
 std::FILE* CreateNewFile(const std::string& path, const std::string& permissionsOf);
 bool KeepFile(std::FILE* stream);
 
+// A new file for writing beside another: stem + ".gammahost-PID" (then
+// "-1", "-2", ... while the name is taken) + suffix, created as CreateNewFile
+// does. Sets *path to the name; null with errno set when none can be made.
+std::FILE* CreateFileBeside(const std::string& stem, const std::string& suffix,
+                            const std::string& permissionsOf, std::string* path);
+
 // Flushes the stream and its file's data to the disk.
 bool SyncFile(std::FILE* stream);
 

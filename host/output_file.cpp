@@ -5,15 +5,11 @@
 #include "host/file_io.h"
 #include "host/host_error.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#define GF_PROCESS_ID _getpid()
-#else
+#if !defined(_WIN32)
 #include <csignal>
 #include <cstring>
 
 #include <unistd.h>
-#define GF_PROCESS_ID getpid()
 #endif
 
 namespace {
@@ -67,12 +63,8 @@ OutputFile::OutputFile(const std::string& path) {
         return;
     }
     target_ = LinkTarget(path);
-    const std::string stem = target_ + ".gammahost-" + std::to_string(GF_PROCESS_ID);
-    for (int n = 0; n < 100 && file_ == nullptr; ++n) {
-        temp_ = stem + (n ? "-" + std::to_string(n) : "") + ".tmp";
-        file_ = CreateNewFile(temp_, id.kind == FileIdentity::kRegular ? target_ : "");
-        if (file_ == nullptr && errno != EEXIST) break;
-    }
+    file_ =
+        CreateFileBeside(target_, ".tmp", id.kind == FileIdentity::kRegular ? target_ : "", &temp_);
     if (file_ == nullptr) {
         const int error = errno;
         temp_.clear();

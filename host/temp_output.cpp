@@ -6,14 +6,6 @@
 #include "host/file_io.h"
 #include "host/host_error.h"
 
-#if defined(_WIN32)
-#include <process.h>
-#define GF_PROCESS_ID _getpid()
-#else
-#include <unistd.h>
-#define GF_PROCESS_ID getpid()
-#endif
-
 namespace {
 
 // "dir/clip.mp4" -> {"dir/clip", ".mp4"}
@@ -38,18 +30,13 @@ TempOutput::TempOutput(const std::string& finalPath) : name_(finalPath) {
     }
     target_ = LinkTarget(finalPath);
     const auto [stem, extension] = SplitExtension(target_);
-    for (int n = 0; n < 100; ++n) {
-        const std::string candidate = stem + ".gammahost-" + std::to_string(GF_PROCESS_ID) +
-                                      (n ? "-" + std::to_string(n) : "") + ".part" + extension;
-        // Created here, so that no one else takes the name; the child
-        // writes over it.
-        std::FILE* f = CreateNewFile(candidate, id.kind == FileIdentity::kRegular ? target_ : "");
-        if (f != nullptr) {
-            std::fclose(f);
-            path_ = candidate;
-            return;
-        }
-        if (errno != EEXIST) break;
+    // Created here, so that no one else takes the name; the child writes
+    // over it.
+    std::FILE* f = CreateFileBeside(stem, ".part" + extension,
+                                    id.kind == FileIdentity::kRegular ? target_ : "", &path_);
+    if (f != nullptr) {
+        std::fclose(f);
+        return;
     }
     throw HostError(kExitData, "cannot write " + finalPath +
                                    ": cannot create a file beside it: " + ErrorText(errno));
