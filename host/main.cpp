@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "host/command_table.h"
-#include "host/file_io.h"
-#include "host/host_error.h"
-#include "host/options.h"
+#include "host/cli/dispatch.h"
+#include "host/cli/help.h"
+#include "host/cli/parse_options.h"
+#include "host/system/console.h"
+#include "host/system/file_io.h"
+#include "host/system/host_error.h"
 
 namespace {
 
 int Fail(const HostError& e) {
-    PrintError(std::string("gammahost: ") + e.what());
+    ReportError(e.what());
     return e.code();
 }
 
@@ -21,10 +23,7 @@ int Fail(const HostError& e) {
 int FailUsage(const HostError& e, const std::vector<std::string>& args) {
     const CommandEntry* c = args.empty() ? nullptr : FindCommand(args[0]);
     Fail(e);
-    if (c != nullptr)
-        std::fprintf(stderr, "usage: %s\n", UsageLine(*c).c_str());
-    else
-        std::fputs("gammahost help lists the commands\n", stderr);
+    ErrorLine(c != nullptr ? "usage: " + UsageLine(*c) : "gammahost help lists the commands");
     return e.code();
 }
 
@@ -39,23 +38,23 @@ int Main(const std::vector<std::string>& args) {
         std::fputs("gammahost " GF_VERSION "\n", stdout);
         return 0;
     }
-    Options options;
+    CommandLine line;
     try {
-        options = ParseOptions(args);
+        line = ParseCommandLine(args);
     } catch (const HostError& e) {
         return FailUsage(e, args);
     }
-    if (options.help) {
-        std::fputs(CommandHelp(*options.command).c_str(), stdout);
+    if (line.options.help) {
+        std::fputs(CommandHelp(*line.command).c_str(), stdout);
         return 0;
     }
     try {
-        RunCommand(options);
+        RunCommand(*line.command, line.options);
         return 0;
     } catch (const HostError& e) {
         return Fail(e);
     } catch (const std::exception& e) {
-        PrintError(std::string("gammahost: ") + e.what());
+        ReportError(e.what());
         return kExitData;
     }
 }

@@ -1,10 +1,25 @@
 #include "tone/gamma_table.h"
 
 #include "platform/windows_api.h"
+#include "tone/stored_table_file.h"
 
 namespace {
 constexpr char kFileName[] = "\\gamma.ini";  // 10 characters and the terminator
-constexpr DWORD kPathChars = 260;
+constexpr DWORD kPathChars = kStoredTablePathChars;
+
+// The name the loader appends is the stored table's file, after a separator.
+constexpr bool NamesStoredTable() {
+    if (sizeof kFileName != 1 + sizeof kStoredTableFile || kFileName[0] != '\\') return false;
+    for (std::size_t i = 0; i < sizeof kStoredTableFile; ++i)
+        if (kFileName[1 + i] != kStoredTableFile[i]) return false;
+    return true;
+}
+static_assert(NamesStoredTable());
+// The section is passed as a literal, merged with the module's other
+// strings; it is the stored table's section.
+#define GF_SECTION "Gamma"
+static_assert(sizeof GF_SECTION == sizeof kStoredTableSection &&
+              __builtin_memcmp(GF_SECTION, kStoredTableSection, sizeof GF_SECTION) == 0);
 }  // namespace
 
 void LoadStoredTable(LumaTable& table) {
@@ -25,7 +40,7 @@ void LoadStoredTable(LumaTable& table) {
         UINT value = static_cast<UINT>(i);
         if (fits) {
             wsprintfA(key, "%d", i);
-            value = GetPrivateProfileIntA("Gamma", key, i, path);
+            value = GetPrivateProfileIntA(GF_SECTION, key, i, path);
         }
         table[i] = static_cast<std::uint8_t>(value & 0xFF);
     }

@@ -7,9 +7,9 @@
 #include <exception>
 #include <string>
 
-#include "host/file_io.h"
-#include "host/output_file.h"
-#include "host/plugin_host.h"
+#include "host/files/output_file.h"
+#include "host/module/plugin_host.h"
+#include "host/system/file_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
             *host.row(black).pCurrentValue = static_cast<std::int32_t>(b);
             *host.row(white).pCurrentValue = static_cast<std::int32_t>(w);
             host.Refresh();
-            const Mapping m = ReadMapping(host.info());
+            const LumaTable m = ReadMapping(host.info());
             out.Write(m.data(), m.size());
         }
         out.Commit();

@@ -12,12 +12,11 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "host/apply_settings.h"
-#include "host/command_table.h"
-#include "host/host_error.h"
-#include "host/options.h"
-#include "host/plugin_host.h"
-#include "host/setting_value.h"
+#include "host/cli/parse_options.h"
+#include "host/module/apply_settings.h"
+#include "host/module/plugin_host.h"
+#include "host/module/setting_value.h"
+#include "host/system/host_error.h"
 
 namespace {
 
@@ -54,16 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (!current.empty()) args.push_back(current);
-    Options options;
+    CommandLine line;
     bool parsed = false;
     try {
-        options = ParseOptions(args);
+        line = ParseCommandLine(args);
         parsed = true;
     } catch (const HostError& e) {
         Check(e.code() == kExitUsage && e.what()[0] != '\0');
     }
+    const Options& options = line.options;
     if (parsed && !options.help) {
-        const bool needsModule = options.command->withModule != nullptr;
+        const bool needsModule = line.command->module == ModuleUse::kLoaded;
         Check(!needsModule || !options.module.empty());
         Check(options.width % 2 == 0 && options.width >= 0 && options.height >= 0);
     }
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(settingsPath, std::ios::binary | std::ios::trunc)
             << in.ConsumeRemainingBytesAsString();
     }
-    Options apply;
-    apply.settingsFile = settingsPath;
+    SettingsRequest apply;
+    apply.file = settingsPath;
     try {
         ApplySettings(*host, apply);
         host->Refresh();

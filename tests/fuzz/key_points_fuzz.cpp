@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/curves_file.h"
-#include "host/key_points.h"
+#include "host/tables/curves_file.h"
+#include "host/tables/key_points.h"
 
 namespace {
 

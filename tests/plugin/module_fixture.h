@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/module_loader.h"
-#include "host/plugin_host.h"
+#include "host/module/module_loader.h"
+#include "host/module/plugin_host.h"
 #include "plugin/plugin_info.h"
 #include "tests/support/table.h"
 

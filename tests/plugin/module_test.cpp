@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/module_loader.h"
+#include "host/module/module_loader.h"
 #include "plugin/plugin_info.h"
 #include "tests/plugin/module_fixture.h"
 

@@ -1,0 +1,187 @@
+#include "host/cli/command_table.h"
+
+#include "host/cli/help.h"
+#include "host/cli/option_values.h"
+#include "host/commands/commands.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+// The key-point options give the whole table, so they rule out each other
+// and the curve settings.
+const std::vector<OptionRule> kKeyPointRules = {
+    {OptionRule::kExcludes,
+     "--points",
+     {"--acv"},
+     "--points and --acv each give the whole table; use one"},
+    {OptionRule::kExcludes,
+     "--points",
+     {"SETTINGS"},
+     "--points gives the whole table; the curve settings (--set, --settings) do not apply"},
+    {OptionRule::kExcludes,
+     "--acv",
+     {"SETTINGS"},
+     "--acv gives the whole table; the curve settings (--set, --settings) do not apply"},
+    {OptionRule::kNeeds, "--interp", {"--points", "--acv"}, "--interp goes with --points or --acv"},
+};
+
+// The handlers, as the table calls them.
+template <void (*Run)(PluginHost&, const Options&)>
+void WithModule(PluginHost* host, const Options& options) {
+    Run(*host, options);
+}
+template <void (*Run)(const Options&)>
+void Plain(PluginHost*, const Options& options) {
+    Run(options);
+}
+
+using enum FileRole;
+constexpr ModuleUse kLoaded = ModuleUse::kLoaded, kNone = ModuleUse::kNone;
+
+// clang-format off
+const OptionEntry kOptions[] = {
+    {"--set", "KEY=VALUE", true, "SETTINGS",
+     "one setting, after --settings, in order; 1.3 is in its unit, 1300 stored as is",
+     [](Options& o, const std::string& v) { o.settings.sets.push_back(ParseAssignment(v)); }},
+    {"--settings", "FILE", false, "SETTINGS",
+     "a host's settings file, applied first",
+     [](Options& o, const std::string& v) { o.settings.file = NonEmpty("--settings", v); }},
+    {"--unchecked", "", false, "SETTINGS",
+     "pass values outside a setting's range to the plug-in, to try its own clamps",
+     [](Options& o, const std::string&) { o.settings.unchecked = true; }},
+    {"--size", "WxH", false, "",
+     "the frame size in pixels; the width is even",
+     [](Options& o, const std::string& v) { ParseSize(v, &o.width, &o.height); }},
+    {"--frames", "N", false, "",
+     "at most N frames",
+     [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); }},
+    {"--input", "FILE", false, "",
+     "read frames from FILE instead of standard input",
+     [](Options& o, const std::string& v) { o.input = NonEmpty("--input", v); }},
+    {"--output", "FILE", false, "",
+     "write to FILE instead of standard output",
+     [](Options& o, const std::string& v) { o.output = NonEmpty("--output", v); }},
+    {"--quiet", "", false, "",
+     "errors and warnings only: no notes, progress line or summary on standard error",
+     [](Options& o, const std::string&) { o.quiet = true; }},
+    {"--points", "\"X/Y ...\"", false, "",
+     "the table through these key points, inputs rising, all 0..255, instead of the settings",
+     [](Options& o, const std::string& v) { o.points = ParsePoints(v); }},
+    {"--acv", "FILE", false, "",
+     "the table through the composite curve of an image editor's curves file",
+     [](Options& o, const std::string& v) { o.curvesFile = NonEmpty("--acv", v); }},
+    {"--interp", "NAME", false, "",
+     "between key points: pchip (monotone, the default), natural (spline) or linear",
+     [](Options& o, const std::string& v) {
+         o.interpolation = ParseInterpolationOption(v);
+         o.interpolationGiven = true;
+     }},
+    {"--sample", "N", false, "",
+     "read N frames spread over the footage instead of every frame",
+     [](Options& o, const std::string& v) {
+         o.sample = ParseCount("--sample", v);
+         if (o.sample == 0) throw HostError(kExitUsage, "bad --sample \"0\": at least one frame");
+     }},
+    {"--clip", "PERCENT", false, "",
+     "the share of samples left below black and above white (0.1 unless given)",
+     [](Options& o, const std::string& v) { o.clipPercent = ParseClipPercent(v); }},
+    {"--module", "MODULE", false, "",
+     "the plug-in module that applies the suggested settings for --plot",
+     [](Options& o, const std::string& v) { o.module = NonEmpty("--module", v); }},
+    {"--plot", "SVG", false, "",
+     "draw the luma histogram before and after the suggested settings",
+     [](Options& o, const std::string& v) { o.plot = NonEmpty("--plot", v); }},
+    {"--ffmpeg", "DIR", false, "",
+     "the folder of ffmpeg and ffprobe, instead of the PATH",
+     [](Options& o, const std::string& v) { o.ffmpegDir = NonEmpty("--ffmpeg", v); }},
+    {"--at", "TIME", false, "",
+     "the frame at this time, in seconds or HH:MM:SS.frac (default: the middle)",
+     [](Options& o, const std::string& v) { o.at = ParseClipTime(v); }},
+    {"--help", "", false, "",
+     "this command's usage",
+     [](Options& o, const std::string&) { o.help = true; }},
+};
+
+const CommandEntry kCommands[] = {
+    {.name = "info", .positionals = {"MODULE"}, .options = {"--quiet", "SETTINGS"},
+     .reads = {kModule, kSettings}, .writes = {kOutput},
+     .summary = "the filter and its settings",
+     .module = kLoaded, .run = WithModule<RunInfo>},
+    {.name = "table", .positionals = {"MODULE"},
+     .options = {"--points", "--acv", "--interp", "--quiet", "SETTINGS"},
+     .rules = kKeyPointRules,
+     .reads = {kModule, kSettings, kCurves}, .writes = {kOutput},
+     .summary = "the mapping, 256 lines \"input output\"",
+     .module = kLoaded, .run = WithModule<RunTable>},
+    {.name = "run", .positionals = {"MODULE"},
+     .options = {"--size", "--input", "--output", "--frames", "--quiet", "SETTINGS"},
+     .required = {"--size"},
+     .reads = {kModule, kSettings, kInput}, .writes = {kOutput}, .defaultsToStandardInput = true,
+     .summary = "filter raw yuyv422 frames, standard input to standard output",
+     .module = kLoaded, .run = WithModule<RunFrames>, .switchesFilterOn = true},
+    {.name = "plot", .positionals = {"MODULE"},
+     .options = {"--output", "--points", "--acv", "--interp", "--quiet", "SETTINGS"},
+     .required = {"--output"},
+     .rules = kKeyPointRules,
+     .reads = {kModule, kSettings, kCurves}, .writes = {kOutput},
+     .summary = "the mapping as an SVG plot",
+     .module = kLoaded, .run = WithModule<RunPlot>},
+    {.name = "ini", .positionals = {"MODULE"},
+     .options = {"--output", "--points", "--acv", "--interp", "--quiet", "SETTINGS"},
+     .rules = kKeyPointRules,
+     .reads = {kModule, kSettings, kCurves}, .writes = {kOutput},
+     .summary = "the mapping as a gamma.ini",
+     .module = kLoaded, .run = WithModule<RunIni>},
+    {.name = "bench", .positionals = {"MODULE"}, .options = {"--size", "--frames", "--quiet", "SETTINGS"},
+     .required = {"--size"},
+     .reads = {kModule, kSettings}, .writes = {kOutput},
+     .summary = "time the filter beside memcpy (200 frames unless --frames)",
+     .module = kLoaded, .run = WithModule<RunBench>},
+    {.name = "levels", .positionals = {"INPUT"},
+     .options = {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg", "--quiet"},
+     .rules = {{OptionRule::kTogether, "--module", {"--plot"}, ""}},
+     .reads = {kInput, kModule}, .writes = {kOutput, kPlot},
+     .summary = "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "
+                "stretch them",
+     .module = kNone, .run = Plain<RunLevels>},
+    {.name = "filter", .positionals = {"MODULE", "INPUT", "OUTPUT"},
+     .options = {"--ffmpeg", "--quiet", "SETTINGS"},
+     .reads = {kModule, kSettings, kInput}, .writes = {kOutput}, .encoderOptions = true,
+     .summary = "filter a clip through ffmpeg: chroma, audio, subtitles and metadata kept; "
+                "the encoder follows OUTPUT's extension (.mp4 .mov .mkv: H.264 CRF 18, .nut: FFV1)",
+     .module = kLoaded, .run = WithModule<RunFilter>, .switchesFilterOn = true},
+    {.name = "preview", .positionals = {"MODULE", "INPUT"},
+     .options = {"--at", "--output", "--ffmpeg", "--quiet", "SETTINGS"}, .required = {"--output"},
+     .reads = {kModule, kSettings, kInput}, .writes = {kOutput},
+     .summary = "one frame before and after, side by side in a PNG, labelled with the settings",
+     .module = kLoaded, .run = WithModule<RunPreview>, .switchesFilterOn = true},
+    {.name = "help", .positionals = {"[COMMAND]"}, .options = {"--quiet"},
+     .writes = {kOutput},
+     .summary = "every command, or one command's options",
+     .module = kNone, .run = Plain<RunHelp>},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandEntry> Commands() { return kCommands; }
+std::span<const OptionEntry> OptionTable() { return kOptions; }
+
+const CommandEntry* FindCommand(std::string_view name) {
+    for (const CommandEntry& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const OptionEntry* FindOption(std::string_view name) {
+    for (const OptionEntry& o : kOptions)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+bool Takes(const CommandEntry& command, const OptionEntry& option) {
+    if (option.name == "--help") return true;
+    for (std::string_view n : command.options)
+        if (n == option.name || (!option.group.empty() && n == option.group)) return true;
+    return false;
+}

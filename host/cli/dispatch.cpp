@@ -1,0 +1,56 @@
+#include "host/cli/dispatch.h"
+
+#include <memory>
+
+#include "host/files/same_file_guard.h"
+#include "host/module/open_module.h"
+#include "host/system/console.h"
+
+namespace {
+
+// The files the row says the command reads and writes, named as the user
+// gave them.
+FileRoles RolesOf(const CommandEntry& c, const Options& o) {
+    FileRoles roles;
+    for (FileRole r : c.reads) {
+        switch (r) {
+            case FileRole::kModule:
+                if (!o.module.empty()) roles.reads.push_back({"the loaded module", o.module});
+                break;
+            case FileRole::kSettings:
+                if (!o.settings.file.empty())
+                    roles.reads.push_back({"the settings file", o.settings.file});
+                break;
+            case FileRole::kInput:
+                if (!o.input.empty() || c.defaultsToStandardInput)
+                    roles.reads.push_back({"the input path", o.input.empty() ? "-" : o.input});
+                break;
+            case FileRole::kCurves:
+                if (!o.curvesFile.empty()) roles.reads.push_back({"the curves file", o.curvesFile});
+                break;
+            default:
+                break;
+        }
+    }
+    for (FileRole r : c.writes) {
+        if (r == FileRole::kOutput)
+            roles.writes.push_back({"the output path", o.output.empty() ? "-" : o.output});
+        else if (r == FileRole::kPlot && !o.plot.empty())
+            roles.writes.push_back({"the plot path", o.plot});
+    }
+    return roles;
+}
+
+}  // namespace
+
+void RunCommand(const CommandEntry& command, const Options& options) {
+    SetQuiet(options.quiet);
+    RefuseSameFiles(RolesOf(command, options));
+    if (command.module == ModuleUse::kNone) {
+        command.run(nullptr, options);
+        return;
+    }
+    const std::unique_ptr<PluginHost> host =
+        OpenModule(options.module, options.settings, command.switchesFilterOn);
+    command.run(host.get(), options);
+}

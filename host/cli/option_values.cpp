@@ -1,0 +1,105 @@
+#include "host/cli/option_values.h"
+
+#include "host/system/host_error.h"
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+
+[[noreturn]] void Usage(const std::string& message) { throw HostError(kExitUsage, message); }
+
+// Decimal digits only, at most `digits` of them; -1 for anything else.
+std::int64_t Digits(const std::string& text, std::size_t digits) {
+    if (text.empty() || text.size() > digits) return -1;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+SettingAssignment ParseAssignment(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) Usage("bad --set \"" + text + "\": expected KEY=VALUE");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+void ParseSize(const std::string& text, int* width, int* height) {
+    const auto x = text.find('x');
+    const std::int64_t w = x == std::string::npos ? -1 : Digits(text.substr(0, x), 9);
+    const std::int64_t h = x == std::string::npos ? -1 : Digits(text.substr(x + 1), 9);
+    if (w < 0 || h < 0) Usage("bad --size \"" + text + "\": expected WIDTHxHEIGHT");
+    if (w == 0 || h == 0) Usage("bad --size \"" + text + "\": width and height must not be zero");
+    if (w % 2 != 0)
+        Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width; ffmpeg pads " +
+              "yuyv422 rows to an even width, so a " + std::to_string(w) + " wide clip comes as " +
+              std::to_string(w + 1) + "x" + std::to_string(h));
+    if (w > kMaxDimension || h > kMaxDimension)
+        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) +
+              " each way)");
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+}
+
+std::int64_t ParseCount(const std::string& option, const std::string& text) {
+    const std::int64_t v = Digits(text, 12);
+    if (v < 0) Usage("bad " + option + " \"" + text + "\": expected a count");
+    return v;
+}
+
+const std::string& NonEmpty(const std::string& option, const std::string& text) {
+    if (text.empty()) Usage(option + " needs a file name");
+    return text;
+}
+
+std::vector<KeyPoint> ParsePoints(const std::string& text) {
+    std::vector<KeyPoint> points;
+    const std::string error = ParseKeyPoints(text, &points);
+    if (!error.empty()) Usage("bad --points \"" + text + "\": " + error);
+    return points;
+}
+
+Interpolation ParseInterpolationOption(const std::string& text) {
+    Interpolation i;
+    if (!ParseInterpolation(text, &i))
+        Usage("bad --interp \"" + text + "\": expected pchip, natural or linear");
+    return i;
+}
+
+double ParseClipPercent(const std::string& text) {
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    const std::int64_t w = whole.empty() && !fraction.empty() ? 0 : Digits(whole, 2);
+    const std::int64_t f = fraction.empty() ? 0 : Digits(fraction, 6);
+    if (w < 0 || f < 0 || (dot != std::string::npos && fraction.empty()))
+        Usage("bad --clip \"" + text + "\": expected a percentage such as 0.1");
+    const double v = std::stod("0" + text);
+    if (v >= 50) Usage("bad --clip \"" + text + "\": must be below 50");
+    return v;
+}
+
+const std::string& ParseClipTime(const std::string& text) {
+    // Digits in up to three fields split by ':', a fraction only at the end.
+    int fields = 1, digits = 0;
+    bool fraction = false, good = !text.empty();
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == ':' && !fraction && digits > 0 && fields < 3) {
+            ++fields;
+            digits = 0;
+        } else if (c == '.' && !fraction) {
+            fraction = true;
+        } else {
+            good = false;
+        }
+    }
+    if (!good || (digits == 0 && !fraction))
+        throw HostError(kExitUsage,
+                        "bad --at \"" + text + "\": expected seconds, or HH:MM:SS.frac");
+    return text;
+}

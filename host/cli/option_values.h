@@ -1,0 +1,27 @@
+// The values of gammahost's options, checked as they are read. Each throws
+// HostError(kExitUsage) naming the option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/module/apply_settings.h"
+#include "host/tables/key_points.h"
+
+// "KEY=VALUE"; the value is read later, against its setting's row.
+SettingAssignment ParseAssignment(const std::string& text);
+// "WIDTHxHEIGHT", both from 1 to 16384, the width even.
+void ParseSize(const std::string& text, int* width, int* height);
+// A count of 0 or more.
+std::int64_t ParseCount(const std::string& option, const std::string& text);
+// The text, which names a file and so cannot be empty.
+const std::string& NonEmpty(const std::string& option, const std::string& text);
+// "0/0 64/80 255/255": the key points, checked.
+std::vector<KeyPoint> ParsePoints(const std::string& text);
+// A time in a clip: seconds ("12.5") or [[HH:]MM:]SS[.frac].
+const std::string& ParseClipTime(const std::string& text);
+// "pchip", "natural" or "linear".
+Interpolation ParseInterpolationOption(const std::string& text);
+// "0.1": a percentage from 0 up to, not including, 50.
+double ParseClipPercent(const std::string& text);

@@ -1,0 +1,109 @@
+#include "host/cli/parse_options.h"
+
+#include <set>
+
+#include "host/cli/option_values.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+[[noreturn]] void Usage(const std::string& message) { throw HostError(kExitUsage, message); }
+
+// Where each positional argument's value goes.
+std::string& PositionalField(Options& o, std::string_view name) {
+    if (name.front() == '[') name = name.substr(1, name.size() - 2);
+    if (name == "MODULE") return o.module;
+    if (name == "INPUT") return o.input;
+    if (name == "OUTPUT") return o.output;
+    if (name == "COMMAND") return o.topic;
+    throw std::logic_error("no field for positional " + std::string(name));
+}
+
+bool IsOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
+
+// An option, or a group with one of its options, was given.
+bool Given(const std::set<std::string_view>& seen, std::string_view name) {
+    if (seen.count(name) != 0) return true;
+    for (const OptionEntry& o : OptionTable())
+        if (o.group == name && seen.count(o.name) != 0) return true;
+    return false;
+}
+
+void CheckRules(const CommandEntry& c, const std::set<std::string_view>& seen) {
+    for (const OptionRule& rule : c.rules) {
+        const bool option = Given(seen, rule.option);
+        bool any = false;
+        for (std::string_view other : rule.others) any = any || Given(seen, other);
+        switch (rule.kind) {
+            case OptionRule::kExcludes:
+                if (option && any) Usage(std::string(rule.message));
+                break;
+            case OptionRule::kNeeds:
+                if (option && !any) Usage(std::string(rule.message));
+                break;
+            case OptionRule::kTogether:
+                if (option != any)
+                    Usage(std::string(c.name) + ": " + std::string(rule.option) + " and " +
+                          std::string(rule.others.front()) + " go together");
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) Usage("no command given");
+    CommandLine line;
+    line.command = FindCommand(args[0]);
+    if (line.command == nullptr) Usage("unknown command \"" + args[0] + "\"");
+    const CommandEntry& c = *line.command;
+    Options& o = line.options;
+    const std::string name(c.name);
+
+    std::set<std::string_view> seen;
+    std::size_t positional = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--" && c.encoderOptions) {
+            o.encoderOptions.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            if (o.encoderOptions.empty()) Usage(name + ": no encoder options after --");
+            break;
+        }
+        if (!IsOption(a)) {
+            if (positional >= c.positionals.size())
+                Usage(name + ": unexpected argument \"" + a + "\"");
+            const std::string_view slot = c.positionals[positional++];
+            if (a.empty()) Usage(name + ": no " + std::string(slot) + " given");
+            PositionalField(o, slot) = a;
+            continue;
+        }
+        const OptionEntry* option = FindOption(a);
+        if (option == nullptr || !Takes(c, *option))
+            Usage(name + ": unexpected argument \"" + a + "\"");
+        const bool again = !seen.insert(option->name).second;
+        if (again && !option->repeatable && !option->value.empty())
+            Usage(name + ": " + a + " given twice; it takes one value");
+        std::string value;
+        if (!option->value.empty()) {
+            if (i + 1 >= args.size()) Usage(name + ": " + a + " needs a value");
+            value = args[++i];
+        }
+        option->store(o, value);
+    }
+    if (o.help) return line;
+
+    for (std::size_t p = positional; p < c.positionals.size(); ++p) {
+        if (c.positionals[p].front() != '[')
+            Usage(name + ": no " + std::string(c.positionals[p]) + " given");
+    }
+    for (std::string_view r : c.required) {
+        if (seen.count(r) == 0) {
+            const OptionEntry& option = *FindOption(r);
+            Usage(name + ": " + std::string(option.name) + " " + std::string(option.value) +
+                  " is required");
+        }
+    }
+    CheckRules(c, seen);
+    return line;
+}

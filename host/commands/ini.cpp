@@ -1,0 +1,12 @@
+// gammahost ini: the mapping as a gamma.ini.
+#include "host/commands/commands.h"
+
+#include "host/commands/table_source.h"
+#include "host/files/output_file.h"
+#include "host/module/stored_table_check.h"
+
+void RunIni(PluginHost& host, const Options& options) {
+    // A table from key points is checked through the module before a byte
+    // of the output is written.
+    WriteText(options.output, StoredTableText(CommandMapping(host, options).table));
+}

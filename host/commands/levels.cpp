@@ -1,0 +1,183 @@
+// gammahost levels: reads the luma of footage and suggests the settings
+// that stretch it.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "host/analysis/luma_levels.h"
+#include "host/commands/commands.h"
+#include "host/files/output_file.h"
+#include "host/media/clip_decoder.h"
+#include "host/module/plugin_host.h"
+#include "host/module/setting_keys.h"
+#include "host/render/histogram_plot.h"
+#include "host/system/file_io.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+// The frames to read of `total`: all, or `sample` spread evenly over them,
+// each from the middle of its share.
+std::vector<std::int64_t> SampledFrames(std::int64_t total, std::int64_t sample) {
+    std::vector<std::int64_t> frames;
+    const std::int64_t n = sample < 0 || sample >= total ? total : sample;
+    for (std::int64_t k = 0; k < n; ++k)
+        frames.push_back(n == total ? k : (2 * k + 1) * total / (2 * n));
+    return frames;
+}
+
+// Raw yuyv422 frames of the --size: from a file, where --sample seeks to
+// each frame it reads, or all of standard input ("-").
+std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
+    const bool standard = IsStandardStream(o.input);
+    const std::string name = standard ? "standard input" : o.input;
+    if (standard && o.sample > 0)
+        throw HostError(kExitUsage,
+                        "levels: --sample needs a file to pick frames from, not "
+                        "standard input");
+    const std::size_t frameBytes = std::size_t(o.width) * 2 * std::size_t(o.height);
+    const FileIdentity::Kind kind = standard ? FileIdentity::kOther : IdentifyPath(o.input).kind;
+    if (kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot read " + o.input + ": it is a directory");
+    std::FILE* in = standard ? stdin : OpenFile(o.input, "rb");
+    if (in == nullptr)
+        throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() {
+            if (f != stdin) std::fclose(f);
+        }
+    } closer{in};
+    auto partial = [&](std::int64_t left, std::int64_t frames) {
+        return HostError(kExitData,
+                         name + " is not whole " + std::to_string(o.width) + "x" +
+                             std::to_string(o.height) + " yuyv422 frames: " + std::to_string(left) +
+                             " bytes left over after " + std::to_string(frames) + " frames");
+    };
+    // The count of a regular file's frames; a pipe's is unknown.
+    std::int64_t total = -1;
+    if (kind == FileIdentity::kRegular) {
+        std::uint64_t bytes = 0;
+        if (!StreamSize(in, &bytes))
+            throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
+        total = static_cast<std::int64_t>(bytes / frameBytes);
+        if (bytes % frameBytes != 0)
+            throw partial(static_cast<std::int64_t>(bytes % frameBytes), total);
+    }
+
+    // Every frame in order, unless --sample picks some of a known count.
+    const bool sampled = o.sample > 0 && total > o.sample;
+    const std::vector<std::int64_t> wanted =
+        sampled ? SampledFrames(total, o.sample) : std::vector<std::int64_t>{};
+    std::vector<std::uint8_t> frame(frameBytes);
+    std::int64_t read = 0;
+    for (std::size_t k = 0; !sampled || k < wanted.size(); ++k) {
+        if (sampled && !SeekStream(in, static_cast<std::uint64_t>(wanted[k]) * frameBytes))
+            throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
+        const std::size_t got = ReadUpTo(in, frame.data(), frameBytes);
+        if (got == 0 && !sampled && !std::ferror(in)) break;
+        if (got < frameBytes) {
+            if (std::ferror(in))
+                throw HostError(kExitData, "cannot read " + name + ": " + ErrorText(errno));
+            throw partial(static_cast<std::int64_t>(got), read);
+        }
+        histogram.AddPacked(frame.data(), frameBytes);
+        ++read;
+    }
+    if (read == 0) throw HostError(kExitData, name + " holds no frames");
+    return name + ": " + std::to_string(read) + " of " + std::to_string(sampled ? total : read) +
+           " frames of " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
+           std::to_string(histogram.total) + " luma samples";
+}
+
+// A seek decodes from the keyframe before the time, up to a group of
+// pictures (250 frames at x264's default): seeking to each sample pays only
+// where the clip is many groups longer than the samples.
+constexpr std::int64_t kFramesPerSeek = 300;
+
+// A clip, decoded by ffmpeg into its own planar format, whose luma plane
+// leads each frame. With --sample, N frames spread over the count ffprobe
+// gives: on a long clip each decoded by a run of its own that seeks to its
+// time, else picked from one run over the whole clip.
+std::string ReadClip(const Options& o, LumaHistogram& histogram) {
+    if (IsStandardStream(o.input))
+        throw HostError(kExitUsage,
+                        "levels: clips are read from a file; standard input takes raw frames "
+                        "with --size WxH");
+    const MediaTools tools = FindMediaTools(o.ffmpegDir);
+    const ClipInfo clip = ProbeClip(tools, o.input);
+    const std::string format = DecodeFormatFor(clip.pixFmt);
+    const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    std::vector<std::uint8_t> frame;
+    auto next = [&](ClipDecoder& decoder) {
+        frame.resize(decoder.layout().frameBytes());
+        return decoder.Next(frame.data());
+    };
+    auto add = [&](const ClipDecoder& decoder) {
+        histogram.Add(frame.data(), decoder.layout().lumaBytes());
+    };
+    const bool sampled = o.sample > 0 && clip.frames > o.sample;
+
+    std::int64_t frames = 0;
+    if (sampled && clip.duration > 0 && clip.frames > kFramesPerSeek * o.sample) {
+        for (std::int64_t k = 0; k < o.sample; ++k) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.6f", clip.duration * (2 * k + 1) / (2 * o.sample));
+            ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
+            if (next(decoder)) {
+                add(decoder);
+                ++frames;
+            }
+            decoder.Finish();
+        }
+        if (frames == 0) throw HostError(kExitData, "no frame of " + o.input + " could be read");
+        char what[256];
+        std::snprintf(what, sizeof what,
+                      ": %lld frame%s of %s spread over %.2f s (about %lld frames)",
+                      static_cast<long long>(frames), frames == 1 ? "" : "s", size.c_str(),
+                      clip.duration, static_cast<long long>(clip.frames));
+        return o.input + what + ", " + std::to_string(histogram.total) + " luma samples";
+    }
+    const std::vector<std::int64_t> wanted =
+        sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
+    ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
+    std::int64_t read = 0;
+    std::size_t pick = 0;
+    for (; next(decoder); ++frames) {
+        if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
+        add(decoder);
+        ++read;
+        ++pick;
+    }
+    decoder.Finish();
+    if (read == 0) throw HostError(kExitData, o.input + " holds no frames");
+    return o.input + ": " + std::to_string(read) + " of " + std::to_string(frames) + " frames of " +
+           size + ", " + std::to_string(histogram.total) + " luma samples";
+}
+
+}  // namespace
+
+void RunLevels(const Options& o) {
+    LumaHistogram histogram;
+    const std::string what = o.width == 0 ? ReadClip(o, histogram) : ReadRaw(o, histogram);
+    const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
+    std::string report = LevelsReport(histogram, s, o.clipPercent, what);
+
+    if (!o.plot.empty()) {
+        PluginHost host(o.module);
+        host.Apply(host.RowOrThrow(kBlackLevelKey), s.blackLevel);
+        host.Apply(host.RowOrThrow(kWhiteLevelKey), s.whiteLevel);
+        host.Apply(host.RowOrThrow(kGammaKey), s.gamma);
+        host.Refresh();
+        const LumaTable mapping = ReadMapping(host.info());
+        const int median = static_cast<int>(s.median + 0.5);
+        report += "under " + o.module + " the median " + std::to_string(median) + " maps to " +
+                  std::to_string(mapping[median]) + "\n";
+        WriteText(o.plot, HistogramPlot(o.input, histogram, mapping,
+                                        "BlackLevel=" + std::to_string(s.blackLevel) +
+                                            " WhiteLevel=" + std::to_string(s.whiteLevel) +
+                                            " Gamma=" + std::to_string(s.gamma)));
+    }
+    WriteText("", report);
+}

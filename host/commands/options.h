@@ -1,0 +1,40 @@
+// What a command is asked to do: the values of its command line, as the
+// command-line layer reads them into it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/module/apply_settings.h"
+#include "host/tables/key_points.h"
+
+struct Options {
+    std::string module;
+    std::string topic;          // help's COMMAND
+    int width = 0, height = 0;  // 0 when --size was not given
+    SettingsRequest settings;   // --settings, --set, --unchecked
+    std::string input, output;  // empty: standard input and output
+    std::int64_t frames = -1;   // -1: all
+    bool help = false;          // COMMAND --help
+    bool quiet = false;         // errors and warnings only
+    // A table drawn through key points instead of the curve settings: from
+    // --points (checked as read) or from the curves file --acv names.
+    std::vector<KeyPoint> points;
+    std::string curvesFile;
+    Interpolation interpolation = Interpolation::kPchip;
+    bool interpolationGiven = false;
+    // levels: frames to read spread over the footage (-1 all), the share
+    // of samples clipped at each end, and the histogram plot.
+    std::int64_t sample = -1;
+    double clipPercent = 0.1;
+    std::string plot;
+    std::string ffmpegDir;  // --ffmpeg: where ffmpeg and ffprobe are; "" the PATH
+    // filter and preview: the time of preview's frame ("" the middle), and
+    // the video encoder options after "--".
+    std::string at;
+    std::vector<std::string> encoderOptions;
+};
+
+// Whether the table comes from key points rather than the settings.
+inline bool DrawsKeyPoints(const Options& o) { return !o.points.empty() || !o.curvesFile.empty(); }

@@ -1,0 +1,138 @@
+// gammahost preview: one frame of a clip before and after the filter, side
+// by side in a PNG, each half at the clip's stored pixel size in the
+// orientation a player shows, labelled.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/commands/clip_common.h"
+#include "host/commands/commands.h"
+#include "host/files/temp_output.h"
+#include "host/media/clip_decoder.h"
+#include "host/media/clip_encoder.h"
+#include "host/module/plugin_host.h"
+#include "host/module/setting_keys.h"
+#include "host/module/setting_value.h"
+#include "host/system/console.h"
+#include "host/system/host_error.h"
+#include "host/system/interrupt.h"
+#include "tone/stored_table_file.h"
+
+namespace {
+
+// Only characters that mean nothing to ffmpeg's filter graph and drawtext
+// (no ':', ',', quotes, brackets or '%'), so that the label needs no
+// escaping.
+std::string SafeLabel(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '=' || c == '/' ||
+                           c == '+' || c == '-' || c == '_';
+        out += plain ? c : ' ';
+    }
+    return out;
+}
+
+// What the after half shows, short enough for a small frame: the curve's
+// own settings, or the stored table, or that the filter is off.
+std::string AfterLabel(const PluginHost& host) {
+    if (!host.enabled()) return "after  filter off";
+    const auto value = [&](const char* key) {
+        const int r = host.RowOrThrow(key);
+        return FormatSettingValue(host.Value(r), host.row(r).nDivisor);
+    };
+    if (StoredTableOn(host)) return std::string("after  stored table ") + kStoredTableFile;
+    return "after  Gamma " + value(kGammaKey) + "  levels " + value(kBlackLevelKey) + " to " +
+           value(kWhiteLevelKey);
+}
+
+// Labels drawn on the joined picture, one at the top left of each half.
+std::string DrawLabel(const std::string& text, int x, int size) {
+    return ",drawtext=text=" + text + ":x=" + std::to_string(x) +
+           ":y=4:fontsize=" + std::to_string(size) +
+           ":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=3";
+}
+
+std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std::string& pixFmt,
+                                          const std::string& before, const std::string& after,
+                                          const std::string& target, bool labels) {
+    // One size for both, so that the longer one fits across its half.
+    const std::size_t longest = std::max<std::size_t>({before.size(), after.size(), 1});
+    const int byWidth = static_cast<int>(layout.width / (0.6 * static_cast<double>(longest)));
+    const int size = std::max(8, std::min(layout.height / 12, byWidth));
+    std::string graph =
+        "[0:v]split[a][b];[a]trim=end_frame=1,setpts=PTS-STARTPTS[x];"
+        "[b]trim=start_frame=1,setpts=PTS-STARTPTS[y];[x][y]hstack=inputs=2";
+    if (labels)
+        graph += DrawLabel(SafeLabel(before), 4, size) +
+                 DrawLabel(SafeLabel(after), layout.width + 4, size);
+    graph += "[out]";
+    std::vector<std::string> args = RawFramesInput(pixFmt, layout.width, layout.height, "1");
+    args.insert(args.end(), {"-filter_complex", graph, "-map", "[out]", "-frames:v", "1", "-update",
+                             "1", "-f", "image2", "-c:v", "png", MediaPath(target)});
+    return args;
+}
+
+}  // namespace
+
+void RunPreview(PluginHost& host, const Options& options) {
+    RefuseStandardStreams("preview", options);
+    CatchInterrupts();
+    const MediaTools tools = FindMediaTools(options.ffmpegDir);
+    const ClipInfo clip = ProbeClip(tools, options.input);
+    const std::string pixFmt = DecodeFormatWithNote(clip);
+    std::string at = options.at;
+    if (at.empty()) {
+        char middle[32];
+        std::snprintf(middle, sizeof middle, "%.3f", clip.duration > 0 ? clip.duration / 2 : 0.0);
+        at = middle;
+    }
+
+    ClipDecoder decoder(tools, clip, options.input, {pixFmt, at, 1});
+    const PlanarLayout& layout = decoder.layout();
+    std::vector<std::uint8_t> frames(2 * layout.frameBytes());
+    const bool got = decoder.Next(frames.data());
+    decoder.Finish();
+    if (!got) {
+        char length[64] = "";
+        if (clip.duration >= 0)
+            std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
+        throw HostError(kExitData, "no frame at " + at + " s in " + options.input + length);
+    }
+    std::uint8_t* after = frames.data() + layout.frameBytes();
+    std::copy(frames.data(), after, after);
+    if (host.enabled()) {
+        std::vector<std::uint8_t> packed(PackedRowBytes(layout) * std::size_t(layout.height));
+        const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout));
+        PackFrame(layout, after, packed.data());
+        host.ProcessFrame(packed.data(), rowBytes, layout.height,
+                          static_cast<std::int32_t>(rowBytes));
+        UnpackLuma(layout, packed.data(), after);
+    }
+
+    TempOutput temp(options.output);
+    const std::string before = "before", label = AfterLabel(host);
+    // Without drawtext or a font, ffmpeg refuses the labels: the halves go
+    // out unlabelled then.
+    for (bool labels : {true, false}) {
+        ChildProcess png(tools.ffmpeg,
+                         PreviewArguments(layout, pixFmt, before, label, temp.path(), labels),
+                         ChildProcess::kPipeInput);
+        const bool written = png.Write(frames.data(), frames.size());
+        png.CloseInput();
+        const int code = png.Wait();
+        StopIfInterrupted();
+        if (written && code == 0) break;
+        const std::string tail = png.ErrorTail();
+        if (labels && (tail.find("drawtext") != std::string::npos ||
+                       tail.find("font") != std::string::npos)) {
+            Note("ffmpeg cannot draw text here: the halves are not labelled");
+            continue;
+        }
+        throw HostError(kExitData, ChildFailure(png, code, "writing " + options.output));
+    }
+    temp.Commit();
+    Summary("frame at " + at + " s, " + std::to_string(layout.width) + "x" +
+            std::to_string(layout.height) + ", before and after, written to " + options.output);
+}

@@ -1,0 +1,96 @@
+// gammahost run: raw yuyv422 frames through the module, from a file or
+// standard input to a file or standard output.
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "host/commands/commands.h"
+#include "host/files/output_file.h"
+#include "host/system/console.h"
+#include "host/system/file_io.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+struct Input {
+    std::FILE* file;
+    std::string name;
+    ~Input() {
+        if (file != stdin) std::fclose(file);
+    }
+};
+
+// The frame source: a named file, or standard input for none or "-".
+std::FILE* OpenInput(const std::string& path, std::string* name) {
+    if (path.empty() || IsStandardStream(path)) {
+        *name = "standard input";
+        if (IdentifyStream(stdin).kind == FileIdentity::kDirectory)
+            throw HostError(kExitData, "cannot read standard input: it is a directory");
+        if (IsTerminal(stdin))
+            throw HostError(kExitUsage,
+                            "run: will not wait for frames from a terminal; give --input FILE "
+                            "or send frames in through a pipe");
+        return stdin;
+    }
+    *name = path;
+    if (IdentifyPath(path).kind == FileIdentity::kDirectory)
+        throw HostError(kExitData, "cannot read " + path + ": it is a directory");
+    std::FILE* f = OpenFile(path, "rb");
+    if (f == nullptr) throw HostError(kExitData, "cannot read " + path + ": " + ErrorText(errno));
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AllocateFrame(int width, int height) {
+    const std::size_t size = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
+    try {
+        return std::vector<std::uint8_t>(size);
+    } catch (const std::bad_alloc&) {
+        throw HostError(kExitData, "out of memory: a " + std::to_string(width) + "x" +
+                                       std::to_string(height) + " frame needs " +
+                                       std::to_string(size) + " bytes");
+    }
+}
+
+void RunFrames(PluginHost& host, const Options& o) {
+    const bool toStandard = o.output.empty() || IsStandardStream(o.output);
+    if (toStandard && IsTerminal(stdout))
+        throw HostError(kExitUsage,
+                        "run: will not write frames to a terminal; give --output FILE or send "
+                        "them on through a pipe");
+    std::string inName;
+    const Input in{OpenInput(o.input, &inName), inName};
+    std::vector<std::uint8_t> frame = AllocateFrame(o.width, o.height);
+    OutputFile out(o.output);
+    const std::uint32_t rowBytes = static_cast<std::uint32_t>(o.width) * 2;
+    const std::size_t size = frame.size();
+
+    ProgressLine progress(o.frames);
+    std::int64_t done = 0;
+
+    while (o.frames < 0 || done < o.frames) {
+        const std::size_t got = ReadUpTo(in.file, frame.data(), size);
+        if (std::ferror(in.file))
+            throw HostError(kExitData, "cannot read " + in.name + ": " + ErrorText(errno));
+        if (got == 0) break;
+        if (got < size) {
+            // The one failure that keeps what it wrote: every whole frame.
+            out.Commit();
+            progress.Done(done);
+            throw HostError(kExitData, "input ended inside frame " + std::to_string(done + 1) +
+                                           ": " + std::to_string(got) + " bytes left over of " +
+                                           std::to_string(size) + "; the " + std::to_string(done) +
+                                           " whole frames before it were written");
+        }
+        // The switch is the host's: while it is off, frames pass untouched.
+        if (host.enabled())
+            host.ProcessFrame(frame.data(), rowBytes, o.height,
+                              static_cast<std::int32_t>(rowBytes));
+        out.Write(frame.data(), size);
+        progress.Frame(++done);
+    }
+    out.Commit();
+    progress.Done(done);
+}

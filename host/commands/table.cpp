@@ -1,0 +1,12 @@
+// gammahost table: the mapping as 256 lines "input output".
+#include "host/commands/commands.h"
+
+#include "host/commands/table_source.h"
+#include "host/files/output_file.h"
+
+void RunTable(PluginHost& host, const Options& options) {
+    const LumaTable m = CommandMapping(host, options).table;
+    std::string out;
+    for (int i = 0; i < 256; ++i) out += std::to_string(i) + " " + std::to_string(m[i]) + "\n";
+    WriteText("", out);
+}

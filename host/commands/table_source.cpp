@@ -1,0 +1,23 @@
+#include "host/commands/table_source.h"
+
+#include "host/module/stored_table_check.h"
+#include "host/tables/curves_file.h"
+
+CommandTable CommandMapping(PluginHost& host, const Options& options) {
+    CommandTable out;
+    if (!DrawsKeyPoints(options)) {
+        out.table = ReadMapping(host.info());
+        return out;
+    }
+    out.points = options.curvesFile.empty() ? options.points : ReadCurvesFile(options.curvesFile);
+    out.table = KeyPointTable(out.points, options.interpolation);
+    LoadThroughStoredTable(host, out.table);
+    out.pointsText = options.curvesFile.empty() ? "" : options.curvesFile + ": ";
+    for (std::size_t k = 0; k < out.points.size(); ++k) {
+        if (k) out.pointsText += ' ';
+        out.pointsText +=
+            std::to_string(out.points[k].input) + "/" + std::to_string(out.points[k].output);
+    }
+    out.pointsText += ", " + std::string(InterpolationName(options.interpolation));
+    return out;
+}

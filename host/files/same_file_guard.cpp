@@ -1,0 +1,33 @@
+#include "host/files/same_file_guard.h"
+
+#include "host/system/file_io.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+struct Named {
+    std::string what;  // "the input path x.yuv"
+    FileIdentity id;
+};
+
+Named Identify(const RoleFile& f, bool written) {
+    if (IsStandardStream(f.path))
+        return written ? Named{"standard output", IdentifyStream(stdout)}
+                       : Named{"standard input", IdentifyStream(stdin)};
+    return {f.what + " " + f.path, IdentifyPath(f.path)};
+}
+
+}  // namespace
+
+void RefuseSameFiles(const FileRoles& files) {
+    std::vector<Named> read;
+    for (const RoleFile& f : files.reads) read.push_back(Identify(f, false));
+    for (const RoleFile& w : files.writes) {
+        const Named written = Identify(w, true);
+        for (const Named& r : read) {
+            if (SameRegularFile(written.id, r.id))
+                throw HostError(kExitUsage, written.what + " is " + r.what +
+                                                "; writing it would destroy what is read from it");
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#include "host/media/clip_decoder.h"
+
+#include "host/system/host_error.h"
+
+std::vector<std::string> DecodeArguments(const std::string& program, const ClipInfo& clip,
+                                         const std::string& input, const DecodeRequest& request) {
+    std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
+    if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
+    args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
+                             "-fps_mode", "passthrough"});
+    if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
+    return args;
+}
+
+ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
+                         const DecodeRequest& request)
+    : input_(input) {
+    if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
+        throw HostError(kExitData, "cannot decode to " + request.pixFmt);
+    process_ = std::make_unique<ChildProcess>(
+        tools.ffmpeg, DecodeArguments("ffmpeg", clip, input, request), ChildProcess::kPipeOutput);
+}
+
+bool ClipDecoder::Next(std::uint8_t* frame) {
+    if (partial_ != 0) return false;
+    const std::size_t size = layout_.frameBytes();
+    const std::size_t got = process_->ReadFull(frame, size);
+    if (got == size) return true;
+    partial_ = got;
+    return false;
+}
+
+void ClipDecoder::Finish() {
+    const int code = process_->Wait();
+    if (code != 0) throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
+    if (partial_ != 0)
+        throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
+                                       std::to_string(partial_) + " of " +
+                                       std::to_string(layout_.frameBytes()) + " bytes");
+}
+
+void ClipDecoder::Kill() { process_->Kill(); }
+
+std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
+    std::string message = "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing;
+    const std::string tail = process.ErrorTail();
+    if (tail.empty()) return message;
+    std::string indented;
+    std::size_t start = 0;
+    while (start < tail.size()) {
+        std::size_t end = tail.find('\n', start);
+        if (end == std::string::npos) end = tail.size();
+        indented += "\n  " + tail.substr(start, end - start);
+        start = end + 1;
+    }
+    return message + ":" + indented;
+}

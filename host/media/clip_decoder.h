@@ -1,0 +1,53 @@
+// A clip's video decoded by ffmpeg into planar frames, one at a time,
+// through a pipe: every frame as decoded (none dropped or repeated), in
+// display orientation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/media/planar_frame.h"
+#include "host/media/probe.h"
+#include "host/system/child_process.h"
+#include "host/system/find_program.h"
+
+struct DecodeRequest {
+    std::string pixFmt;        // one PlanarLayoutFor knows
+    std::string at;            // where to start, as ffmpeg reads a time; "" the start
+    std::int64_t frames = -1;  // at most this many; -1 all
+};
+
+// The ffmpeg command line, its program name first.
+std::vector<std::string> DecodeArguments(const std::string& program, const ClipInfo& clip,
+                                         const std::string& input, const DecodeRequest& request);
+
+class ClipDecoder {
+  public:
+    ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
+                const DecodeRequest& request);
+
+    const PlanarLayout& layout() const { return layout_; }
+
+    // The next frame into layout().frameBytes() bytes; false at the end.
+    // Reading may go on a thread of its own; the other calls stay on one.
+    bool Next(std::uint8_t* frame);
+
+    // Waits for ffmpeg; throws HostError with its last lines when it
+    // failed, or when it ended inside a frame.
+    void Finish();
+
+    // Ends ffmpeg early, when the frames are no longer wanted; Finish or
+    // the destructor collects it.
+    void Kill();
+
+  private:
+    std::string input_;
+    PlanarLayout layout_;
+    std::unique_ptr<ChildProcess> process_;
+    std::size_t partial_ = 0;  // the bytes of a last frame cut short
+};
+
+// "ffmpeg failed (exit code 1) while decoding in.mp4:" and its last lines.
+std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing);

@@ -1,0 +1,179 @@
+#include "host/media/clip_encoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "host/system/host_error.h"
+
+namespace {
+
+struct Container {
+    const char* extension;
+    const char* muxer;
+    std::vector<std::string> video;        // the default encoder options
+    std::vector<std::string> audioCopied;  // empty: every codec
+    const char* audioEncoder;              // for the others
+    std::vector<std::string> subtitlesCopied;
+};
+
+const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18"};
+
+const Container kContainers[] = {
+    {".mp4",
+     "mp4",
+     kH264,
+     {"aac", "mp3", "ac3", "eac3", "alac", "opus", "flac"},
+     "aac",
+     {"mov_text"}},
+    {".mov",
+     "mov",
+     kH264,
+     {"aac", "mp3", "ac3", "eac3", "alac", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be",
+      "pcm_f32le", "pcm_u8"},
+     "aac",
+     {"mov_text"}},
+    {".mkv",
+     "matroska",
+     kH264,
+     {},
+     "",
+     {"subrip", "ass", "ssa", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle", "dvb_subtitle"}},
+    {".nut", "nut", {"-c:v", "ffv1"}, {}, "", {}},
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Extension(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return Lower(path.substr(dot));
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The value after any of these options, or "".
+std::string OptionValue(const std::vector<std::string>& args,
+                        std::initializer_list<const char*> names) {
+    std::string value;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        for (const char* n : names)
+            if (args[i] == n) value = args[i + 1];
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
+                                        const std::string& rate) {
+    return {"ffmpeg",     "-nostdin", "-hide_banner",
+            "-v",         "error",    "-y",
+            "-f",         "rawvideo", "-pix_fmt",
+            pixFmt,       "-s",       std::to_string(width) + "x" + std::to_string(height),
+            "-framerate", rate,       "-i",
+            "pipe:0"};
+}
+
+EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
+    EncodePlan plan;
+    const std::string ext = Extension(request.output);
+    const Container* container = nullptr;
+    for (const Container& c : kContainers)
+        if (ext == c.extension) container = &c;
+    const bool userVideo = !request.videoOptions.empty();
+    if (container == nullptr && !userVideo)
+        throw HostError(kExitUsage,
+                        (ext.empty() ? request.output + " has no extension to choose a container by"
+                                     : "no default video encoder for \"" + ext + "\" files") +
+                            ": use .mp4, .mov, .mkv or .nut, or give encoder options after --");
+    const std::vector<std::string>& video = userVideo ? request.videoOptions : container->video;
+
+    // libx264 takes only even sizes where the chroma is subsampled.
+    PlanarLayout source;
+    PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &source);
+    const std::string encoder = OptionValue(video, {"-c:v", "-vcodec", "-codec:v", "-c", "-codec"});
+    std::string finalFmt = OptionValue(video, {"-pix_fmt", "-pix_fmt:v"});
+    if (finalFmt.empty()) finalFmt = request.pixFmt;
+    PlanarLayout final;
+    if (!PlanarLayoutFor(finalFmt, clip.width, clip.height, &final))
+        final.shiftX = final.shiftY = 1;
+    plan.pad = encoder == "libx264" &&
+               ((clip.width % 2 && final.shiftX) || (clip.height % 2 && final.shiftY));
+    plan.frames = plan.pad ? PaddedLayout(source) : source;
+    if (plan.pad)
+        plan.notes.push_back("libx264 takes only even sizes in " + finalFmt + ": " +
+                             std::to_string(clip.width) + "x" + std::to_string(clip.height) +
+                             " is padded to " + std::to_string(plan.frames.width) + "x" +
+                             std::to_string(plan.frames.height) +
+                             " by repeating the last column or row");
+
+    Rational rate = clip.rate.valid() ? clip.rate : clip.nominalRate;
+    if (!rate.valid()) {
+        rate = {25, 1};
+        plan.notes.push_back("the clip states no frame rate: 25 frames/s is used");
+    } else if (clip.variableRate()) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the frames are unevenly spaced (%.3f frames/s on average, %.3f stated): "
+                      "every frame is kept and played evenly at the average rate",
+                      clip.rate.value(), clip.nominalRate.value());
+        plan.notes.push_back(text);
+    }
+
+    std::vector<std::string>& a = plan.args;
+    a = RawFramesInput(request.pixFmt, plan.frames.width, plan.frames.height, rate.text());
+    a.insert(a.end(), {"-i", MediaPath(request.input), "-map", "0:v:0"});
+
+    std::vector<std::string> codecs;
+    int audio = 0, subtitles = 0;
+    for (const StreamInfo& s : clip.streams) {
+        const std::string index = std::to_string(s.index);
+        if (s.type == "audio") {
+            const bool copied = container == nullptr || container->audioCopied.empty() ||
+                                Contains(container->audioCopied, s.codec);
+            a.insert(a.end(), {"-map", "1:" + index});
+            codecs.insert(codecs.end(), {"-c:a:" + std::to_string(audio++),
+                                         copied ? "copy" : container->audioEncoder});
+            if (!copied)
+                plan.notes.push_back("audio stream " + index + " (" + s.codec +
+                                     ") cannot go into " + ext + " as it is: encoded to " +
+                                     container->audioEncoder);
+        } else if (s.type == "subtitle") {
+            const bool copied =
+                container == nullptr || Contains(container->subtitlesCopied, s.codec);
+            if (!copied) {
+                plan.notes.push_back("subtitle stream " + index + " (" + s.codec +
+                                     ") cannot go into " + ext + ": left out");
+                continue;
+            }
+            a.insert(a.end(), {"-map", "1:" + index});
+            codecs.insert(codecs.end(), {"-c:s:" + std::to_string(subtitles++), "copy"});
+        }
+    }
+    a.insert(a.end(), {"-map_metadata", "1", "-map_chapters", "1"});
+    const std::pair<const char*, const std::string*> colors[] = {
+        {"-color_range", &clip.colorRange},
+        {"-colorspace", &clip.colorSpace},
+        {"-color_primaries", &clip.colorPrimaries},
+        {"-color_trc", &clip.colorTransfer},
+    };
+    for (const auto& [option, value] : colors)
+        if (!value->empty()) a.insert(a.end(), {option, *value});
+    // Raw frames carry no pixel shape: the display shape gives it back.
+    if (clip.pixelAspect.valid())
+        a.insert(a.end(),
+                 {"-aspect", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
+                                 std::to_string(plan.frames.height * clip.pixelAspect.den)});
+    a.insert(a.end(), video.begin(), video.end());
+    a.insert(a.end(), codecs.begin(), codecs.end());
+    if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
+    a.push_back(MediaPath(request.target));
+    return plan;
+}

@@ -1,0 +1,35 @@
+// How gammahost has ffmpeg write the filtered clip: the frames come raw
+// through a pipe, every other stream and the metadata from the source.
+// The choices follow the output's extension; each one a user should know
+// about comes back as a note.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/media/planar_frame.h"
+#include "host/media/probe.h"
+
+struct EncodeRequest {
+    std::string input;                      // the source clip, for its other streams and metadata
+    std::string output;                     // the final name; its extension picks the container
+    std::string target;                     // where ffmpeg writes (beside output)
+    std::string pixFmt;                     // the planar format the frames come in
+    std::vector<std::string> videoOptions;  // after "--": replace the default ones
+};
+
+struct EncodePlan {
+    std::vector<std::string> args;  // the command line, "ffmpeg" first
+    std::vector<std::string> notes;
+    PlanarLayout frames;  // what to send: padded where the encoder needs it
+    bool pad = false;
+};
+
+// The start of an ffmpeg command line that reads raw frames of this
+// format and size from its standard input, up to "-i pipe:0".
+std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
+                                        const std::string& rate);
+
+// Throws HostError(kExitUsage) for an extension without a default encoder
+// when no encoder options are given.
+EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request);

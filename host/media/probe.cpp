@@ -1,0 +1,206 @@
+#include "host/media/probe.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "host/system/child_process.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// "\"a\\\"b\"" -> "a\"b"; unquoted values stay as they are.
+std::string Unquote(const std::string& value) {
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        if (value[i] == '\\' && i + 2 < value.size()) ++i;
+        out += value[i];
+    }
+    return out;
+}
+
+// "30000/1001", or with sep ':' "8:9".
+Rational ParseRational(const std::string& text, char sep = '/') {
+    Rational r;
+    const auto slash = text.find(sep);
+    if (slash == std::string::npos) return r;
+    char* end = nullptr;
+    r.num = std::strtoll(text.c_str(), &end, 10);
+    r.den = std::strtoll(text.c_str() + slash + 1, &end, 10);
+    return r;
+}
+
+long long Integer(const Fields& f, const std::string& key, long long fallback) {
+    const auto it = f.find(key);
+    if (it == f.end() || it->second.empty()) return fallback;
+    char* end = nullptr;
+    const long long v = std::strtoll(it->second.c_str(), &end, 10);
+    return *end == '\0' ? v : fallback;
+}
+
+double Seconds(const Fields& f, const std::string& key) {
+    const auto it = f.find(key);
+    if (it == f.end() || it->second.empty()) return -1;
+    char* end = nullptr;
+    const double v = std::strtod(it->second.c_str(), &end);
+    return *end == '\0' && v >= 0 ? v : -1;
+}
+
+std::string Text(const Fields& f, const std::string& key) {
+    const auto it = f.find(key);
+    return it == f.end() || it->second == "unknown" ? "" : it->second;
+}
+
+}  // namespace
+
+bool ClipInfo::variableRate() const {
+    return rate.valid() && nominalRate.valid() &&
+           rate.num * nominalRate.den != nominalRate.num * rate.den;
+}
+
+std::string MediaPath(const std::string& path) { return "file:" + path; }
+
+std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input) {
+    return {program,
+            "-v",
+            "error",
+            "-show_entries",
+            "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
+            "nb_frames,duration,sample_aspect_ratio,color_range,color_space,color_primaries,"
+            "color_transfer:"
+            "stream_disposition=attached_pic:stream_side_data=rotation:stream_tags=rotate:"
+            "format=duration",
+            "-of",
+            "flat",
+            MediaPath(input)};
+}
+
+ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
+    std::map<int, Fields> streams;
+    Fields format;
+    std::size_t start = 0;
+    while (start < flat.size()) {
+        std::size_t end = flat.find('\n', start);
+        if (end == std::string::npos) end = flat.size();
+        std::string line = flat.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = Unquote(line.substr(eq + 1));
+        const std::string streamPrefix = "streams.stream.";
+        if (key.compare(0, streamPrefix.size(), streamPrefix) == 0) {
+            char* rest = nullptr;
+            const long n = std::strtol(key.c_str() + streamPrefix.size(), &rest, 10);
+            if (*rest != '.') continue;
+            streams[static_cast<int>(n)][rest + 1] = value;
+        } else if (key.compare(0, 7, "format.") == 0) {
+            format[key.substr(7)] = value;
+        }
+    }
+
+    ClipInfo clip;
+    const Fields* video = nullptr;
+    for (const auto& [n, f] : streams) {
+        StreamInfo s{static_cast<int>(Integer(f, "index", n)), Text(f, "codec_type"),
+                     Text(f, "codec_name")};
+        clip.streams.push_back(s);
+        if (video == nullptr && s.type == "video" &&
+            Integer(f, "disposition.attached_pic", 0) == 0 && Integer(f, "width", 0) > 0 &&
+            Integer(f, "height", 0) > 0) {
+            video = &f;
+            clip.videoIndex = s.index;
+        }
+    }
+    if (video == nullptr) throw HostError(kExitData, input + " has no video stream");
+    const Fields& v = *video;
+    clip.storedWidth = static_cast<int>(Integer(v, "width", 0));
+    clip.storedHeight = static_cast<int>(Integer(v, "height", 0));
+    // The side data's angle, else the older rotate tag (the other way round).
+    long long angle = Integer(v, "side_data_list.side_data.0.rotation", 0);
+    if (angle == 0) angle = -Integer(v, "tags.rotate", 0);
+    clip.rotation = static_cast<int>(((angle % 360) + 360) % 360);
+    const bool quarter = clip.rotation == 90 || clip.rotation == 270;
+    clip.width = quarter ? clip.storedHeight : clip.storedWidth;
+    clip.height = quarter ? clip.storedWidth : clip.storedHeight;
+    clip.pixFmt = Text(v, "pix_fmt");
+    clip.rate = ParseRational(Text(v, "avg_frame_rate"));
+    clip.nominalRate = ParseRational(Text(v, "r_frame_rate"));
+    clip.duration = Seconds(v, "duration");
+    if (clip.duration < 0) clip.duration = Seconds(format, "duration");
+    clip.frames = Integer(v, "nb_frames", -1);
+    clip.framesStated = clip.frames > 0;
+    const Rational& rate = clip.rate.valid() ? clip.rate : clip.nominalRate;
+    if (clip.frames <= 0 && clip.duration > 0 && rate.valid())
+        clip.frames = std::llround(clip.duration * rate.value());
+    // A quarter turn turns the pixels too.
+    const Rational sar = ParseRational(Text(v, "sample_aspect_ratio"), ':');
+    if (sar.valid() && sar.num != sar.den)
+        clip.pixelAspect = quarter ? Rational{sar.den, sar.num} : sar;
+    clip.colorRange = Text(v, "color_range");
+    clip.colorSpace = Text(v, "color_space");
+    clip.colorPrimaries = Text(v, "color_primaries");
+    clip.colorTransfer = Text(v, "color_transfer");
+    return clip;
+}
+
+std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input) {
+    return {program,
+            "-v",
+            "error",
+            "-select_streams",
+            std::to_string(clip.videoIndex),
+            "-count_packets",
+            "-show_entries",
+            "stream=nb_read_packets",
+            "-of",
+            "flat",
+            MediaPath(input)};
+}
+
+void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
+    if (packets <= 0) return;
+    clip.frames = packets;
+    if (clip.duration <= 0) return;
+    // Microsecond steps, reduced: 36 frames in 2.023 s is 36000000/2023000.
+    Rational average{packets * 1000000, std::llround(clip.duration * 1e6)};
+    if (average.den <= 0) return;
+    const std::int64_t g = std::gcd(average.num, average.den);
+    average = {average.num / g, average.den / g};
+    const Rational& stated = clip.nominalRate.valid() ? clip.nominalRate : clip.rate;
+    if (!stated.valid() || std::fabs(average.value() / stated.value() - 1) > 0.01) {
+        clip.rate = average;
+        if (!clip.nominalRate.valid()) clip.nominalRate = stated.valid() ? stated : average;
+    }
+}
+
+ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
+    ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", input), ChildProcess::kPipeOutput);
+    const std::string flat = probe.ReadAll();
+    if (probe.Wait() != 0) {
+        std::string reason = probe.ErrorTail(1);
+        const std::string prefix = MediaPath(input) + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+        throw HostError(kExitData, "cannot read " + input + ": " +
+                                       (reason.empty() ? "ffprobe failed" : reason));
+    }
+    ClipInfo clip = ParseProbe(flat, input);
+    if (!clip.framesStated) {
+        ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
+                           ChildProcess::kPipeOutput);
+        const std::string counted = count.ReadAll();
+        const std::string key = "nb_read_packets=";
+        const auto at = counted.find(key);
+        if (count.Wait() == 0 && at != std::string::npos)
+            UseCountedFrames(
+                clip, std::atoll(Unquote(counted.substr(at + key.size(),
+                                                        counted.find('\n', at) - at - key.size()))
+                                     .c_str()));
+    }
+    return clip;
+}

@@ -1,0 +1,71 @@
+// What ffprobe says about a clip: its video stream's stored size, the size
+// and orientation its decoded frames come in, pixel format, rates, frame
+// count, and the other streams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/system/find_program.h"
+
+struct Rational {
+    std::int64_t num = 0, den = 0;
+    bool valid() const { return num > 0 && den > 0; }
+    double value() const { return valid() ? static_cast<double>(num) / den : 0.0; }
+    std::string text() const { return std::to_string(num) + "/" + std::to_string(den); }
+};
+
+struct StreamInfo {
+    int index = -1;
+    std::string type;   // "video", "audio", "subtitle", "data", "attachment"
+    std::string codec;  // "h264", "aac", "subrip", ...
+};
+
+struct ClipInfo {
+    int videoIndex = -1;  // the first video stream that is not cover art
+    int storedWidth = 0, storedHeight = 0;
+    // The decoded frames: rotated as a player shows them.
+    int width = 0, height = 0;
+    int rotation = 0;  // 0, 90, 180 or 270
+    std::string pixFmt;
+    Rational rate;             // the average frame rate
+    Rational nominalRate;      // the rate the container states
+    std::int64_t frames = -1;  // the stated count, or duration times rate; -1 unknown
+    bool framesStated = false;
+    double duration = -1;  // seconds; -1 unknown
+    // The shape of a pixel, width to height, for the decoded frames; not
+    // valid when unknown or square.
+    Rational pixelAspect;
+    std::string colorRange, colorSpace, colorPrimaries, colorTransfer;  // "" unknown
+    std::vector<StreamInfo> streams;  // every stream, the video one too
+
+    // The average rate differs from the stated one: the frames are not
+    // evenly spaced.
+    bool variableRate() const;
+};
+
+// The ffprobe command line, its program name first.
+std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input);
+
+// Reads ffprobe's flat output. Throws HostError(kExitData) when the clip
+// has no video stream.
+ClipInfo ParseProbe(const std::string& flat, const std::string& input);
+
+// Runs ffprobe; an input it cannot read is an error with its reason.
+// Where the container states no frame count (Matroska, NUT), ffprobe counts
+// the video packets, and the average rate follows from them.
+ClipInfo ProbeClip(const MediaTools& tools, const std::string& input);
+
+// The count ffprobe -count_packets gives, for a clip of `duration` seconds
+// whose container states no frame count: the frames, and the average rate
+// where it differs from the stated one by more than 1 %.
+void UseCountedFrames(ClipInfo& clip, std::int64_t packets);
+
+std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input);
+
+// How gammahost hands a path to ffmpeg and ffprobe: always as a file, so
+// that a name like "concat:a|b" or "-y" is never taken for a protocol or an
+// option.
+std::string MediaPath(const std::string& path);

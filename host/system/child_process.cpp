@@ -1,0 +1,81 @@
+#include "host/system/child_process.h"
+
+namespace {
+
+// Enough for many lines of any message ffmpeg writes; older text is dropped.
+constexpr std::size_t kTailBytes = 16384;
+
+}  // namespace
+
+void ErrorTailBuffer::Append(const char* data, std::size_t size) {
+    text_.append(data, size);
+    if (text_.size() > 2 * kTailBytes) text_.erase(0, text_.size() - kTailBytes);
+}
+
+std::string ErrorTailBuffer::LastLines(std::size_t lines) const {
+    std::string text = text_;
+    for (char& c : text) {
+        if (c == '\r') c = '\n';  // progress lines end in a carriage return
+    }
+    std::vector<std::string> kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) kept.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (kept.size() > lines) kept.erase(kept.begin(), kept.end() - static_cast<long>(lines));
+    std::string out;
+    for (const std::string& line : kept) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
+std::string WindowsCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty()) line += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        // Backslashes are literal unless they come before a quote: there,
+        // and before the closing quote, each one is doubled.
+        line += '"';
+        std::size_t backslashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            if (c == '"') {
+                line.append(2 * backslashes + 1, '\\');
+            } else {
+                line.append(backslashes, '\\');
+            }
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    return line;
+}
+
+std::size_t ChildProcess::ReadFull(void* buffer, std::size_t size) {
+    char* p = static_cast<char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = Read(p + got, size - got);
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+std::string ChildProcess::ReadAll() {
+    std::string text;
+    char buffer[65536];
+    while (const std::size_t n = Read(buffer, sizeof buffer)) text.append(buffer, n);
+    return text;
+}

@@ -1,0 +1,195 @@
+// Children on Windows: CreateProcessW with the full path of the program
+// (no search of the current directory) and a command line quoted as the C
+// runtime splits it. Our pipe ends are never inheritable; the child's ends
+// are marked inheritable only while it is being created, and the handle
+// list passes it those and nothing else.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "host/system/child_process.h"
+#include "host/system/file_io.h"
+#include "host/system/host_error.h"
+
+struct ChildProcess::Impl {
+    HANDLE process = nullptr;
+    HANDLE input = nullptr, output = nullptr, error = nullptr;
+    HANDLE drain = nullptr;
+    int status = -1;
+    bool waited = false;
+    ErrorTailBuffer tail;
+};
+
+namespace {
+
+// Frames are large: a roomy pipe saves switches between the processes.
+constexpr DWORD kPipeBytes = 1 << 20;
+
+std::string SystemMessage(DWORD code) {
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, sizeof text, nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    if (!message.empty()) message += ' ';
+    return message + "(error " + std::to_string(code) + ")";
+}
+
+void CloseOne(HANDLE& h) {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = nullptr;
+}
+
+struct Pipe {
+    HANDLE read = nullptr, write = nullptr;
+    Pipe() {
+        if (!CreatePipe(&read, &write, nullptr, kPipeBytes))
+            throw HostError(kExitData, "cannot make a pipe: " + SystemMessage(GetLastError()));
+    }
+    ~Pipe() {
+        CloseOne(read);
+        CloseOne(write);
+    }
+    HANDLE Take(HANDLE& end) {
+        HANDLE h = end;
+        end = nullptr;
+        return h;
+    }
+};
+
+// Marks the child's handles inheritable for the length of CreateProcessW.
+class Inheritable {
+  public:
+    explicit Inheritable(const std::vector<HANDLE>& handles) : handles_(handles) {
+        for (HANDLE h : handles_) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    ~Inheritable() {
+        for (HANDLE h : handles_) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    }
+
+  private:
+    std::vector<HANDLE> handles_;
+};
+
+DWORD WINAPI DrainErrors(void* arg) {
+    auto* impl = static_cast<ChildProcess::Impl*>(arg);
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(impl->error, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        impl->tail.Append(buffer, n);
+    return 0;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           unsigned pipes)
+    : impl_(std::make_unique<Impl>()) {
+    Pipe in, out, err;
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    struct NullCloser {
+        HANDLE& h;
+        ~NullCloser() { CloseOne(h); }
+    } nullCloser{null};
+
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = (pipes & kPipeInput) ? in.read : null;
+    si.StartupInfo.hStdOutput = (pipes & kPipeOutput) ? out.write : null;
+    si.StartupInfo.hStdError = err.write;
+    std::vector<HANDLE> inherited = {si.StartupInfo.hStdInput, si.StartupInfo.hStdError};
+    if (si.StartupInfo.hStdOutput != si.StartupInfo.hStdInput)
+        inherited.push_back(si.StartupInfo.hStdOutput);
+
+    // The handle list, where the system has one; the marking alone where not.
+    SIZE_T listBytes = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listBytes);
+    std::vector<unsigned char> listMemory(listBytes);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listMemory.data());
+    bool haveList =
+        listBytes != 0 && InitializeProcThreadAttributeList(list, 1, 0, &listBytes) &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr);
+    if (haveList) si.lpAttributeList = list;
+
+    std::wstring application = Widen(program);
+    std::wstring commandLine = Widen(WindowsCommandLine(args));
+    PROCESS_INFORMATION pi{};
+    BOOL created;
+    DWORD code;
+    {
+        Inheritable marked(inherited);
+        created = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                                 &si.StartupInfo, &pi);
+        code = GetLastError();
+    }
+    if (haveList) DeleteProcThreadAttributeList(list);
+    if (!created) throw HostError(kExitData, "cannot run " + program + ": " + SystemMessage(code));
+    CloseHandle(pi.hThread);
+    impl_->process = pi.hProcess;
+    if (pipes & kPipeInput) impl_->input = in.Take(in.write);
+    if (pipes & kPipeOutput) impl_->output = out.Take(out.read);
+    impl_->error = err.Take(err.read);
+    impl_->drain = CreateThread(nullptr, 0, DrainErrors, impl_.get(), 0, nullptr);
+}
+
+ChildProcess::~ChildProcess() {
+    if (!impl_->waited) {
+        Kill();
+        Wait();
+    }
+}
+
+std::size_t ChildProcess::Read(void* buffer, std::size_t size) {
+    if (impl_->output == nullptr) return 0;
+    DWORD n = 0;
+    const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (ReadFile(impl_->output, buffer, want, &n, nullptr)) return n;
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE) return 0;
+    throw HostError(kExitData, "cannot read from a child: " + SystemMessage(code));
+}
+
+bool ChildProcess::Write(const void* data, std::size_t size) {
+    if (impl_->input == nullptr) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD n = 0;
+        const DWORD chunk = size > kPipeBytes ? kPipeBytes : static_cast<DWORD>(size);
+        if (!WriteFile(impl_->input, p, chunk, &n, nullptr)) return false;
+        p += n;
+        size -= n;
+    }
+    return true;
+}
+
+void ChildProcess::CloseInput() { CloseOne(impl_->input); }
+
+int ChildProcess::Wait() {
+    if (impl_->waited) return impl_->status;
+    CloseOne(impl_->input);
+    CloseOne(impl_->output);
+    WaitForSingleObject(impl_->process, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(impl_->process, &code);
+    if (impl_->drain != nullptr) WaitForSingleObject(impl_->drain, INFINITE);
+    CloseOne(impl_->drain);
+    CloseOne(impl_->error);
+    CloseOne(impl_->process);
+    impl_->waited = true;
+    impl_->status = static_cast<int>(code);
+    return impl_->status;
+}
+
+void ChildProcess::Kill() {
+    if (!impl_->waited) TerminateProcess(impl_->process, 1);
+}
+
+std::string ChildProcess::ErrorTail(std::size_t lines) const {
+    return impl_->tail.LastLines(lines);
+}

@@ -1,0 +1,58 @@
+#include "host/system/console.h"
+
+#include <cstdio>
+
+#include "host/system/file_io.h"
+
+namespace {
+
+constinit bool gQuiet = false;
+
+}  // namespace
+
+void SetQuiet(bool quiet) { gQuiet = quiet; }
+
+void ReportError(const std::string& message) { PrintError("gammahost: " + message); }
+
+void Warn(const std::string& text) { PrintError("gammahost: warning: " + text); }
+
+void Note(const std::string& text) {
+    if (!gQuiet) PrintError("gammahost: note: " + text);
+}
+
+void Summary(const std::string& text) {
+    if (!gQuiet) PrintError("gammahost: " + text);
+}
+
+void ErrorLine(const std::string& line) { PrintError(line); }
+
+ProgressLine::ProgressLine(std::int64_t total)
+    : shown_(!gQuiet && IsTerminal(stderr)), total_(total) {}
+
+void ProgressLine::Frame(std::int64_t done) {
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    Print(done, false);
+}
+
+void ProgressLine::Done(std::int64_t done) {
+    if (shown_) Print(done, true);
+}
+
+void ProgressLine::Print(std::int64_t done, bool end) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double rate = seconds > 0 ? done / seconds : 0;
+    char line[160];
+    if (total_ > 0 && !end && rate > 0) {
+        const double left = done < total_ ? (total_ - done) / rate : 0;
+        std::snprintf(line, sizeof line, "\rframe %lld of %lld, %.1f frames/s, %.0f s left   ",
+                      static_cast<long long>(done), static_cast<long long>(total_), rate, left);
+    } else {
+        std::snprintf(line, sizeof line, "\rframe %lld, %.1f frames/s%s",
+                      static_cast<long long>(done), rate, end ? "              \n" : "   ");
+    }
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}

@@ -1,0 +1,43 @@
+// Every line gammahost writes to standard error goes through here, so that
+// --quiet means one thing everywhere. Errors and warnings always show;
+// --quiet hides notes, the closing summary and the progress line. A
+// warning says the result is not what was asked for (a table that falls
+// back to the identity); a note explains a choice that keeps the result
+// right.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+void SetQuiet(bool quiet);
+
+// "gammahost: MESSAGE", always.
+void ReportError(const std::string& message);
+// "gammahost: warning: TEXT", always.
+void Warn(const std::string& text);
+// "gammahost: note: TEXT", unless quiet.
+void Note(const std::string& text);
+// "gammahost: TEXT", the line that says what a command wrote, unless quiet.
+void Summary(const std::string& text);
+// A line of its own without the program's name ("usage: ..."), always.
+void ErrorLine(const std::string& line);
+
+// "frame 120 of 250, 48.0 frames/s, 2 s left", redrawn in place at most
+// four times a second; only on a terminal, and never when quiet.
+class ProgressLine {
+  public:
+    // total: the frames expected, or 0 or less when unknown.
+    explicit ProgressLine(std::int64_t total);
+    void Frame(std::int64_t done);
+    // The last count, ending the line.
+    void Done(std::int64_t done);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Print(std::int64_t done, bool end);
+
+    bool shown_;
+    std::int64_t total_;
+    Clock::time_point start_ = Clock::now(), last_ = start_;
+};

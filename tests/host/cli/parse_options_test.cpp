@@ -1,0 +1,108 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/cli/parse_options.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    return ParseCommandLine(args).options;
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(Options, BadCommandLinesAreUsageErrors) {
+    const BadLine cases[] = {
+        {{}, "no command given"},
+        {{"table"}, "no MODULE given"},
+        {{"ini", ""}, "no MODULE given"},  // found by fuzzing: an empty module name was taken
+        {{"table", "--set", "Gamma=1"}, "no MODULE given"},
+        {{"run", "m.dll"}, "--size WxH is required"},
+        {{"run", "m.dll", "--size", "640"}, "expected WIDTHxHEIGHT"},
+        {{"run", "m.dll", "--size", "0x480"}, "must not be zero"},
+        {{"run", "m.dll", "--size", "641x480"}, "even width"},
+        {{"run", "m.dll", "--size", "16386x2"}, "too large"},
+        {{"run", "m.dll", "--size", "64x2", "--frames", "-1"}, "expected a count"},
+        {{"run", "m.dll", "--size", "64x2", "--output", ""}, "--output needs a file name"},
+        {{"table", "m.dll", "--set", "=5"}, "expected KEY=VALUE"},
+        {{"table", "m.dll", "--set"}, "--set needs a value"},
+        {{"table", "m.dll", "--size", "8x2"}, "unexpected argument"},
+        {{"plot", "m.dll"}, "--output FILE is required"},
+        {{"run", "m.dll", "--size", "8x2", "--size", "8x2"}, "--size given twice"},
+        {{"ini", "m.dll", "--output", "a", "--output", "b"}, "--output given twice"},
+        {{"table", "m.dll", "extra"}, "unexpected argument \"extra\""},
+        {{"table", "m.dll", "--plot", "p.svg"}, "unexpected argument \"--plot\""},
+        {{"levels", "in.mp4", "--module", "m.dll"}, "levels: --module and --plot go together"},
+        {{"table", "m.dll", "--points", "0/0 255/255", "--acv", "c.acv"}, "use one"},
+        {{"ini", "m.dll", "--acv", "c.acv", "--set", "Gamma=2"}, "--acv gives the whole table"},
+        {{"plot", "m.dll", "--output", "p.svg", "--interp", "linear"}, "--interp goes with"},
+        {{"help", "run", "plot"}, "unexpected argument \"plot\""},
+        {{"filter", "m.dll", "in.mp4"}, "no OUTPUT given"},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "more.mp4"}, "unexpected argument \"more.mp4\""},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "--"}, "no encoder options after --"},
+        {{"table", "m.dll", "--", "-c:v", "ffv1"}, "unexpected argument \"--\""},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1h"}, "bad --at \"1h\""},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:2:3:4"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1.2.3"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ":5"}, "bad --at"},
+        {{"filter", "m.dll", "in.mp4", "out.mp4", "--ffmpeg", ""}, "--ffmpeg needs"},
+    };
+    for (const BadLine& c : cases) {
+        try {
+            ParseOptions(c.args);
+            ADD_FAILURE() << "accepted: " << ::testing::PrintToString(c.args);
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.code(), kExitUsage);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Options, FilterLine) {
+    const Options o = ParseOptions({"filter", "m.dll", "--ffmpeg", "/opt/ff", "in.mp4", "out.mkv",
+                                    "--set", "Gamma=2", "--", "-c:v", "ffv1", "--set", "x"});
+    EXPECT_EQ(o.input, "in.mp4");
+    EXPECT_EQ(o.output, "out.mkv");
+    EXPECT_EQ(o.ffmpegDir, "/opt/ff");
+    ASSERT_EQ(o.settings.sets.size(), 1u);
+    // Everything after "--" is the encoder's, even what looks like ours.
+    EXPECT_EQ(o.encoderOptions, (std::vector<std::string>{"-c:v", "ffv1", "--set", "x"}));
+    for (const char* at : {"12", "12.5", ".5", "1:02.5", "01:02:03.25"}) {
+        EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
+                  at);
+    }
+}
+
+TEST(Options, RunLine) {
+    const Options o =
+        ParseOptions({"run", "GammaFilter.dll", "--size", "720x576", "--set", "Gamma=1.3", "--set",
+                      "BlackLevel=16", "--frames", "3", "--input", "a.yuv"});
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 576);
+    EXPECT_EQ(o.frames, 3);
+    EXPECT_EQ(o.input, "a.yuv");
+    ASSERT_EQ(o.settings.sets.size(), 2u);
+    EXPECT_EQ(o.settings.sets[1].key, "BlackLevel");
+    EXPECT_EQ(o.settings.sets[1].value, "16");
+}
+
+TEST(Options, OptionsMayComeBeforeTheModule) {
+    const Options o = ParseOptions({"table", "--set", "Gamma=2", "m.dll", "--set", "BlackLevel=3"});
+    EXPECT_EQ(o.module, "m.dll");
+    ASSERT_EQ(o.settings.sets.size(), 2u);
+    EXPECT_EQ(o.settings.sets[0].key, "Gamma");
+}
+
+TEST(Options, HelpNeedsNothingElse) {
+    EXPECT_TRUE(ParseOptions({"run", "--help"}).help);
+    EXPECT_EQ(ParseOptions({"help"}).topic, "");
+    EXPECT_EQ(ParseOptions({"help", "run"}).topic, "run");
+}
+
+}  // namespace

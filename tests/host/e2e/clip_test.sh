@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# End-to-end cases of gammahost filter and preview with the real ffmpeg, on
+# small clips made here. The exactness rows compare a lossless output with
+# ffmpeg's own lutyuv given the curve as an expression: luma as the module's
+# table says, chroma as the source's, byte for byte.
+#   clip_test.sh GAMMAHOST MODULE
+set -u
+. "$(dirname "$0")/e2e_lib.sh"
+host=$1 M=$(realpath -- "$2")
+e2e_setup "$host"
+
+ff() { ffmpeg -nostdin -hide_banner -v error -y "$@"; }
+probe() { ffprobe -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
+lavfi() { echo -f lavfi -i "$1"; }
+
+# --- the clips ------------------------------------------------------------------
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=f=440:d=1) -metadata title=Hello \
+  -c:v libx264 -pix_fmt yuv420p -c:a aac av.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p silent.mp4
+ff -i av.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf setsar=8/9 -c:v libx264 -pix_fmt yuv420p anamorphic.mp4
+ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'" -fps_mode vfr \
+  -c:v libx264 uneven.mp4
+ff $(lavfi testsrc2=s=64x48:r=30:d=2) $(lavfi sine=d=2) -vf "select='not(between(mod(n,10),3,6))'" \
+  -fps_mode vfr -c:v libx264 -c:a aac uneven.mkv
+ff $(lavfi testsrc=s=721x577:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 odd.nut
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv422p -c:v ffv1 full422.nut
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p10le -c:v ffv1 deep.nut
+printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
+ff -i av.mp4 -i words.srt -map 0 -map 1 -c:v copy -c:a pcm_s16le -c:s srt subtitled.mkv
+ff $(lavfi sine=d=1) -c:a aac song.m4a
+echo "not a clip" > notes.txt
+
+# --- the exactness check ------------------------------------------------------------
+# lutyuv with the curve: t = (v - B) / (W - B); 0 at t <= 0, 255 at t >= 1,
+# else pow(t, 1 / (G / 1000)) * 255 truncated.
+curve_expr() {  # GAMMA BLACK WHITE
+  echo "if(lte(val\,$2)\,0\,if(gte(val\,$3)\,255\,trunc(pow((val-$2)/($3-$2)\,1/($1/1000))*255)))"
+}
+# lutyuv with a whole table, in 16 groups of 16 terms (ffmpeg refuses one
+# chain of 256).
+table_expr() {  # FILE of "input output" lines
+  awk '{ t = "eq(val\\," $1 ")*" $2; g = int($1 / 16); grp[g] = (grp[g] == "" ? t : grp[g] "+" t) }
+       END { for (g = 0; g < 16; g++) e = e (g ? "+" : "") "(" grp[g] ")"; print e }' "$1"
+}
+planes() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt "$2" "$3"; }
+# OUTPUT equals SOURCE through lutyuv=y=EXPR, chroma unchanged, in PIX_FMT.
+exact() {  # OUTPUT SOURCE EXPR PIX_FMT
+  planes "$1" "$4" got.yuv &&
+    ff -i "$2" -map 0:v:0 -fps_mode passthrough -vf "lutyuv=y=$3:u=val:v=val" -f rawvideo \
+      -pix_fmt "$4" want.yuv &&
+    [ -s want.yuv ] && cmp got.yuv want.yuv
+}
+# The chroma planes of OUTPUT equal the source's (frames of W x H in 4:2:0).
+same_chroma() {  # OUTPUT SOURCE W H
+  planes "$1" yuv420p a.yuv && planes "$2" yuv420p b.yuv &&
+    local y=$(($3 * $4)) c=$(((($3 + 1) / 2) * (($4 + 1) / 2))) &&
+    [ "$(stat -c %s a.yuv)" -eq "$(stat -c %s b.yuv)" ] &&
+    [ "$(od -An -v -tu1 -w1 a.yuv | awk -v y=$y -v f=$((y + 2 * c)) '(NR - 1) % f >= y' | md5sum)" = \
+      "$(od -An -v -tu1 -w1 b.yuv | awk -v y=$y -v f=$((y + 2 * c)) '(NR - 1) % f >= y' | md5sum)" ]
+}
+
+for s in "1300 0 255" "1600 16 235" "500 0 255" "2200 30 200" "1000 0 255" "3000 100 101"; do
+  set -- $s
+  row "exact: Gamma $1, levels $2 to $3" 0 '' \
+    "gh filter \"\$M\" av.mp4 exact-$1.mkv --quiet --set Gamma=$(($1 / 1000)).$(printf %03d $(($1 % 1000))) --set BlackLevel=$2 --set WhiteLevel=$3 -- -c:v ffv1" \
+    "exact exact-$1.mkv av.mp4 '$(curve_expr "$@")' yuv420p"
+done
+
+mkdir -p kp
+gh ini "$M" --points "0/0 64/80 192/230 255/255" --output kp/gamma.ini > /dev/null 2>&1
+gh table "$M" --points "0/0 64/80 192/230 255/255" > kp/table.txt 2> /dev/null
+row "exact: a key-point table through the stored-table path" 0 'the stored table is read from' \
+  '(cd kp && gh filter "$M" ../av.mp4 ../points.nut --set bUseStoredTable=1)' \
+  "exact points.nut av.mp4 '$(table_expr kp/table.txt)' yuv420p"
+row "exact: 4:2:2 chroma and an odd 721x577 frame kept whole" 0 '' \
+  'gh filter "$M" full422.nut out422.nut --quiet --set Gamma=2.2 &&
+   gh filter "$M" odd.nut oddout.nut --quiet --set Gamma=2.2' \
+  "exact out422.nut full422.nut '$(curve_expr 2200 0 255)' yuv422p &&
+   exact oddout.nut odd.nut '$(curve_expr 2200 0 255)' yuv420p &&
+   [ \"\$(probe oddout.nut stream=width,height | tr '\n' x)\" = 721x577x ]"
+
+# --- one command, clip to clip -----------------------------------------------------------
+row "mp4 in, mp4 out: every frame, the audio, the title" 0 '25 frames of 64x48 written to out.mp4' \
+  'gh filter "$M" av.mp4 out.mp4 --set Gamma=1.6' \
+  '[ "$(probe out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac " ] &&
+   [ "$(probe out.mp4 stream=nb_frames | head -1)" = 25 ] &&
+   [ "$(probe out.mp4 format_tags=title)" = Hello ] &&
+   [ "$(probe out.mp4 stream=pix_fmt | head -1)" = yuv420p ]'
+row "the 4:2:0 chroma comes through unchanged in a lossless file" 0 '' \
+  'gh filter "$M" av.mp4 chroma.mkv --quiet --set Gamma=2.5 -- -c:v ffv1' 'same_chroma chroma.mkv av.mp4 64 48'
+row "a clip without audio" 0 '' 'gh filter "$M" silent.mp4 silent-out.mov --quiet' \
+  '[ "$(probe silent-out.mov stream=codec_type)" = video ]'
+row "rotation metadata: frames filtered upright" 0 '' \
+  'gh filter "$M" rotated.mp4 upright.mp4 --quiet' \
+  '[ "$(probe upright.mp4 stream=width,height | head -2 | tr "\n" x)" = 48x64x ] &&
+   [ -z "$(probe upright.mp4 stream_side_data=rotation)" ]'
+row "pixels that are not square keep their shape" 0 '' \
+  'gh filter "$M" anamorphic.mp4 anamorphic-out.mkv --quiet' \
+  '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
+row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
+  'gh filter "$M" uneven.mp4 even.mkv' \
+  '[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \
+     "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ]'
+row "variable rate in Matroska, which states no frame count: the video lasts as the sound" 0 \
+  '17.795 frames/s on average, 30.000 stated' 'gh filter "$M" uneven.mkv even2.mkv' \
+  '[ "$(probe even2.mkv stream_tags=DURATION | head -1 | cut -c1-10)" = 00:00:02.0 ]'
+row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
+  'gh filter "$M" odd.nut odd.mp4' \
+  '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'
+row "10-bit source: converted, with a note" 0 'converted to yuv422p' \
+  'gh filter "$M" deep.nut deep-out.nut' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
+row "pcm audio into .mp4: encoded to AAC; subtitles left out" 0 'encoded to aac' \
+  'gh filter "$M" subtitled.mkv from-mkv.mp4 && grep -q "subtitle stream 2 (subrip) cannot go into .mp4: left out" stderr.txt' \
+  '[ "$(probe from-mkv.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac " ]'
+row "audio and subtitles copied where the container takes them" 0 '' \
+  'gh filter "$M" subtitled.mkv copy.mkv --quiet' \
+  '[ "$(probe copy.mkv stream=codec_name | tr "\n" " ")" = "h264 pcm_s16le subrip " ]'
+row "--ffmpeg DIR finds the programs there" 0 '' \
+  'mkdir -p tools && ln -sf "$(command -v ffmpeg)" tools/ffmpeg && ln -sf "$(command -v ffprobe)" tools/ffprobe &&
+   PATH=/nonexistent gh filter "$M" av.mp4 via-dir.nut --quiet --ffmpeg tools' '[ -s via-dir.nut ]'
+row --native "progress on a terminal" 0 '*' \
+  'script -qec "$e2e_host filter $M av.mp4 progress.nut" /dev/null > tty.txt' \
+  'grep -q "frame 25, " tty.txt'
+
+# --- preview ---------------------------------------------------------------------
+row "preview: two halves of the stored size, upright" 0 'before and after, written to p.png' \
+  'gh preview "$M" rotated.mp4 --output p.png --at 0.2 --set BlackLevel=16' \
+  '[ "$(probe p.png stream=width,height | tr "\n" x)" = 96x64x ]'
+# The lower middle of a half of a preview (below the label, away from the
+# seam) equals ffmpeg's own picture of the first frame through FILTER.
+half_is() {  # PNG X FILTER
+  ff -i "$1" -vf "crop=56:24:$2+4:24" -f rawvideo -pix_fmt rgb24 half.rgb &&
+    ff -i av.mp4 -frames:v 1 -vf "$3" frame.png &&
+    ff -i frame.png -vf "crop=56:24:4:24" -f rawvideo -pix_fmt rgb24 frame.rgb && cmp -s half.rgb frame.rgb
+}
+row "preview: the left half is the source frame, the right one filtered" 0 '' \
+  'gh preview "$M" av.mp4 --output halves.png --at 0 --quiet --set Gamma=2.2' \
+  'lut="lutyuv=y=$(curve_expr 2200 0 255):u=val:v=val"
+   half_is halves.png 0 null && half_is halves.png 64 "$lut" && ! half_is halves.png 64 null'
+row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
+  'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
+row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'
+row "preview: --output is required" 2 '--output FILE is required' 'gh preview "$M" av.mp4'
+
+# --- errors --------------------------------------------------------------------------
+row "no ffmpeg on the PATH" 1 'ffmpeg was not found on the PATH: install ffmpeg' \
+  'PATH=/nonexistent gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
+row "no ffmpeg in --ffmpeg DIR" 1 'no ffmpeg in empty' \
+  'mkdir -p empty && gh filter "$M" av.mp4 none.mp4 --ffmpeg empty'
+row "a missing input: ffprobe's reason" 1 'cannot read missing.mp4: No such file or directory' \
+  'gh filter "$M" missing.mp4 none.mp4' '[ ! -e none.mp4 ]'
+row "an input that is no clip" 1 'cannot read notes.txt: Invalid data found' \
+  'gh filter "$M" notes.txt none.mp4'
+row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" song.m4a none.mp4'
+row "output equal to input" 2 'is the input path same.mp4' \
+  'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
+row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
+  'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
+  'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
+row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
+row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
+row "an older OUTPUT is replaced only on success" 0 '' \
+  'echo old > older.nut && gh filter "$M" av.mp4 older.nut --quiet' \
+  '[ "$(probe older.nut stream=codec_name | head -1)" = ffv1 ] && [ -z "$(ls -a | grep gammahost-)" ]'
+row "an extension without a default encoder" 2 'no default video encoder for ".avi" files' \
+  'gh filter "$M" av.mp4 out.avi'
+row "an OUTPUT without an extension" 2 'out has no extension to choose a container by' \
+  'gh filter "$M" av.mp4 out' '[ ! -e out ]'
+row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
+row --native "an interrupted run leaves nothing" 1 'interrupted' \
+  'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
+   { "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
+   sleep 1 && kill -TERM $! && wait $!' \
+  '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep gammahost-)" ]'
+
+e2e_finish

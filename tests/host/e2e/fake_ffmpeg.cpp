@@ -1,0 +1,146 @@
+// A stand-in for ffmpeg that answers the three invocations gammahost makes,
+// with stand-in clips (see child_program.h):
+//   decoding  -i file:CLIP ... -f rawvideo -pix_fmt P pipe:1
+//             the clip's frames (from -ss's frame on, -frames:v of them)
+//   encoding  -f rawvideo -pix_fmt P -s WxH ... -i pipe:0 -i file:CLIP ... file:OUT
+//             the frames read, as a stand-in clip in OUT
+//   picture   -f rawvideo ... -i pipe:0 -filter_complex ... file:OUT.png
+//             the bytes read, as they are, in OUT.png
+// Any other option is refused. $FAKE_FFMPEG_FAIL makes it fail: "decode"
+// (exit 1 after one frame), "die" (ends inside the second frame), "encode"
+// (exit 1 after reading one frame).
+#include <cstring>
+#include <set>
+
+#include "tests/support/child_program.h"
+
+namespace {
+
+[[noreturn]] void Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(code);
+}
+
+std::string Mode() {
+    const char* m = std::getenv("FAKE_FFMPEG_FAIL");
+    return m ? m : "";
+}
+
+std::string ReadAll(std::FILE* f) {
+    std::string bytes;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    return bytes;
+}
+
+FakeClip ReadClip(const std::string& name) {
+    if (name.compare(0, 5, "file:") != 0) Fail(2, "fake ffmpeg: input is not a file: " + name);
+    std::FILE* f = OpenUtf8(name.substr(5), "rb");
+    if (f == nullptr) Fail(1, name + ": No such file or directory");
+    FakeClip clip;
+    char format[32] = "", rate[32] = "";
+    if (std::fscanf(f, "fakeclip %d %d %31s %31s", &clip.width, &clip.height, format, rate) != 4)
+        Fail(1, name + ": Invalid data found when processing input");
+    std::fgetc(f);
+    clip.pixFmt = format;
+    clip.rate = rate;
+    clip.frames = ReadAll(f);
+    std::fclose(f);
+    return clip;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = StandInArguments(argc, argv);
+    LogArguments(args);
+    const std::set<std::string> flags = {"-nostdin", "-hide_banner", "-y"};
+    const std::set<std::string> valued = {"-v",
+                                          "-ss",
+                                          "-i",
+                                          "-map",
+                                          "-fps_mode",
+                                          "-frames:v",
+                                          "-f",
+                                          "-pix_fmt",
+                                          "-s",
+                                          "-framerate",
+                                          "-map_metadata",
+                                          "-map_chapters",
+                                          "-color_range",
+                                          "-colorspace",
+                                          "-color_primaries",
+                                          "-color_trc",
+                                          "-aspect",
+                                          "-c:v",
+                                          "-crf",
+                                          "-filter_complex",
+                                          "-update"};
+    std::vector<std::string> inputs;
+    std::string output, pixFmt, size, ss, frames, graph;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (flags.count(a)) continue;
+        const bool streamCodec = a.compare(0, 5, "-c:a:") == 0 || a.compare(0, 5, "-c:s:") == 0;
+        if (valued.count(a) || streamCodec) {
+            if (i + 1 >= args.size()) Fail(2, "fake ffmpeg: " + a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "-i") inputs.push_back(v);
+            if (a == "-pix_fmt" && pixFmt.empty()) pixFmt = v;
+            if (a == "-s") size = v;
+            if (a == "-ss") ss = v;
+            if (a == "-frames:v") frames = v;
+            if (a == "-filter_complex") graph = v;
+            continue;
+        }
+        if (a[0] == '-' || i + 1 != args.size()) Fail(2, "fake ffmpeg: unexpected argument " + a);
+        output = a;
+    }
+    const std::string mode = Mode();
+
+    if (output == "pipe:1") {  // decoding
+        if (inputs.size() != 1) Fail(2, "fake ffmpeg: decoding takes one input");
+        const FakeClip clip = ReadClip(inputs[0]);
+        const std::size_t frame = FakeFrameBytes(clip.width, clip.height, pixFmt);
+        double rate = 25;
+        long num = 0, den = 1;
+        if (std::sscanf(clip.rate.c_str(), "%ld/%ld", &num, &den) == 2 && num > 0 && den > 0)
+            rate = double(num) / double(den);
+        std::size_t first = ss.empty() ? 0 : std::size_t(std::atof(ss.c_str()) * rate + 0.5);
+        std::size_t count = clip.frames.size() / frame;
+        if (!frames.empty()) count = std::min<std::size_t>(count, std::stoul(frames) + first);
+        for (std::size_t n = first; n < count; ++n) {
+            if (mode == "decode" && n == first + 1) Fail(1, "fake: decoder broke");
+            if (mode == "die" && n == first + 1) {
+                std::fwrite(clip.frames.data() + n * frame, 1, frame / 2, stdout);
+                std::fflush(stdout);
+                std::_Exit(3);
+            }
+            std::fwrite(clip.frames.data() + n * frame, 1, frame, stdout);
+        }
+        return 0;
+    }
+    if (output.compare(0, 5, "file:") != 0) Fail(2, "fake ffmpeg: output is not a file");
+    if (inputs.empty() || inputs[0] != "pipe:0") Fail(2, "fake ffmpeg: frames come from pipe:0");
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2) Fail(2, "fake ffmpeg: no -s");
+    const std::size_t frame = FakeFrameBytes(width, height, pixFmt);
+    std::string bytes;
+    if (mode == "encode") {
+        bytes.resize(frame);
+        if (std::fread(bytes.data(), 1, frame, stdin) == frame) Fail(1, "fake: encoder broke");
+    }
+    bytes = ReadAll(stdin);
+    if (bytes.size() % frame != 0) Fail(1, "fake ffmpeg: a part frame came through the pipe");
+    std::FILE* out = OpenUtf8(output.substr(5), "wb");
+    if (out == nullptr) Fail(1, output + ": cannot write");
+    if (graph.empty()) {  // a clip: its header first
+        if (inputs.size() != 2) Fail(2, "fake ffmpeg: encoding takes the source as second input");
+        ReadClip(inputs[1]);
+        std::fprintf(out, "fakeclip %d %d %s 25/1\n", width, height, pixFmt.c_str());
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return 0;
+}

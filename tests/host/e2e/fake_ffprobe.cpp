@@ -1,0 +1,54 @@
+// A stand-in for ffprobe that answers gammahost's one invocation for a
+// stand-in clip (see child_program.h) as ffprobe's flat output does.
+#include <cstring>
+
+#include "tests/support/child_program.h"
+
+namespace {
+
+double RateValue(const char* rate) {
+    long num = 0, den = 1;
+    std::sscanf(rate, "%ld/%ld", &num, &den);
+    return num > 0 && den > 0 ? double(num) / double(den) : 25.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = StandInArguments(argc, argv);
+    LogArguments(args);
+    if (args.size() != 8 || args[1] != "-v" || args[3] != "-show_entries" || args[5] != "-of" ||
+        args[6] != "flat" || args[7].compare(0, 5, "file:") != 0) {
+        std::fprintf(stderr, "fake ffprobe: not the invocation it knows\n");
+        return 2;
+    }
+    const std::string path = args[7].substr(5);
+    std::FILE* f = OpenUtf8(path, "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "%s: No such file or directory\n", args[7].c_str());
+        return 1;
+    }
+    FakeClip clip;
+    char format[32] = "", rate[32] = "";
+    if (std::fscanf(f, "fakeclip %d %d %31s %31s", &clip.width, &clip.height, format, rate) != 4) {
+        std::fprintf(stderr, "%s: Invalid data found when processing input\n", args[7].c_str());
+        return 1;
+    }
+    std::fgetc(f);
+    long long bytes = 0;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes += static_cast<long long>(n);
+    std::fclose(f);
+    const long long frames =
+        bytes / static_cast<long long>(FakeFrameBytes(clip.width, clip.height, format));
+    std::printf(
+        "streams.stream.0.index=0\nstreams.stream.0.codec_name=\"rawvideo\"\n"
+        "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=%d\n"
+        "streams.stream.0.height=%d\nstreams.stream.0.pix_fmt=\"%s\"\n"
+        "streams.stream.0.r_frame_rate=\"%s\"\nstreams.stream.0.avg_frame_rate=\"%s\"\n"
+        "streams.stream.0.nb_frames=\"%lld\"\nstreams.stream.0.disposition.attached_pic=0\n"
+        "format.duration=\"%.6f\"\n",
+        clip.width, clip.height, format, rate, rate, frames, frames / RateValue(rate));
+    return 0;
+}

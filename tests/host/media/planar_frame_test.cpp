@@ -1,0 +1,81 @@
+#include "host/media/planar_frame.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(PlanarLayout, PlaneSizesRoundChromaUp) {
+    const struct {
+        const char* format;
+        int w, h, cw, ch;
+    } cases[] = {
+        {"yuv420p", 721, 577, 361, 289},
+        {"yuv422p", 721, 577, 361, 577},
+        {"yuv444p", 721, 577, 721, 577},
+        {"yuvj420p", 64, 48, 32, 24},
+    };
+    for (const auto& c : cases) {
+        PlanarLayout l;
+        ASSERT_TRUE(PlanarLayoutFor(c.format, c.w, c.h, &l)) << c.format;
+        EXPECT_EQ(l.chromaWidth(), c.cw) << c.format;
+        EXPECT_EQ(l.chromaHeight(), c.ch) << c.format;
+        EXPECT_EQ(l.frameBytes(), std::size_t(c.w) * c.h + 2u * c.cw * c.ch) << c.format;
+    }
+    PlanarLayout l;
+    EXPECT_FALSE(PlanarLayoutFor("yuv420p10le", 4, 4, &l));
+    EXPECT_EQ(DecodeFormatFor("yuv420p10le"), "yuv422p");
+    EXPECT_EQ(DecodeFormatFor("yuvj444p"), "yuvj444p");
+}
+
+// 3x2 in 4:2:0: luma 1..6, one chroma sample of each kind per two columns.
+TEST(PackFrame, OddWidthGetsAWholeLastGroup) {
+    PlanarLayout l;
+    ASSERT_TRUE(PlanarLayoutFor("yuv420p", 3, 2, &l));
+    const Bytes planar = {1, 2, 3, 4, 5, 6, /*U*/ 10, 11, /*V*/ 20, 21};
+    Bytes packed(PackedRowBytes(l) * 2);
+    ASSERT_EQ(PackedRowBytes(l), 8u);
+    PackFrame(l, planar.data(), packed.data());
+    EXPECT_EQ(packed, (Bytes{1, 10, 2, 20, 3, 11, 3, 21, /**/ 4, 10, 5, 20, 6, 11, 6, 21}));
+
+    for (std::size_t i = 0; i < packed.size(); i += 2) packed[i] = std::uint8_t(packed[i] + 100);
+    Bytes back = planar;
+    UnpackLuma(l, packed.data(), back.data());
+    EXPECT_EQ(back, (Bytes{101, 102, 103, 104, 105, 106, 10, 11, 20, 21}));
+}
+
+TEST(PackFrame, FullChromaTakesTheEvenColumns) {
+    PlanarLayout l;
+    ASSERT_TRUE(PlanarLayoutFor("yuv444p", 2, 1, &l));
+    const Bytes planar = {1, 2, 10, 11, 20, 21};
+    Bytes packed(4);
+    PackFrame(l, planar.data(), packed.data());
+    EXPECT_EQ(packed, (Bytes{1, 10, 2, 20}));
+}
+
+TEST(PadFrame, RepeatsTheLastColumnAndRow) {
+    PlanarLayout l;
+    ASSERT_TRUE(PlanarLayoutFor("yuv444p", 3, 1, &l));
+    const Bytes planar = {1, 2, 3, 10, 11, 12, 20, 21, 22};
+    const PlanarLayout p = PaddedLayout(l);
+    ASSERT_EQ(p.width, 4);
+    ASSERT_EQ(p.height, 2);
+    Bytes padded(p.frameBytes());
+    PadFrame(l, planar.data(), padded.data());
+    EXPECT_EQ(padded, (Bytes{1,  2,  3,  3,  1,  2,  3,  3,  10, 11, 12, 12,
+                             10, 11, 12, 12, 20, 21, 22, 22, 20, 21, 22, 22}));
+
+    // In 4:2:0 an odd size already has whole chroma samples: they stay.
+    ASSERT_TRUE(PlanarLayoutFor("yuv420p", 3, 3, &l));
+    Bytes small = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 21, 22, 23};
+    Bytes out(PaddedLayout(l).frameBytes());
+    PadFrame(l, small.data(), out.data());
+    EXPECT_EQ(out, (Bytes{1, 2, 3, 3, 4,  5,  6,  6,  7,  8,  9,  9,
+                          7, 8, 9, 9, 10, 11, 12, 13, 20, 21, 22, 23}));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "host/media/probe.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/system/host_error.h"
+
+namespace {
+
+const char kPhoneClip[] =
+    "streams.stream.0.index=0\n"
+    "streams.stream.0.codec_name=\"h264\"\n"
+    "streams.stream.0.codec_type=\"video\"\n"
+    "streams.stream.0.width=64\n"
+    "streams.stream.0.height=48\n"
+    "streams.stream.0.pix_fmt=\"yuv420p\"\n"
+    "streams.stream.0.sample_aspect_ratio=\"8:9\"\n"
+    "streams.stream.0.color_range=\"tv\"\n"
+    "streams.stream.0.color_space=\"unknown\"\n"
+    "streams.stream.0.r_frame_rate=\"25/1\"\n"
+    "streams.stream.0.avg_frame_rate=\"25/1\"\n"
+    "streams.stream.0.duration=\"1.000000\"\n"
+    "streams.stream.0.nb_frames=\"25\"\n"
+    "streams.stream.0.disposition.attached_pic=0\n"
+    "streams.stream.0.side_data_list.side_data.0.rotation=-90\n"
+    "streams.stream.1.index=1\n"
+    "streams.stream.1.codec_name=\"aac\"\n"
+    "streams.stream.1.codec_type=\"audio\"\n"
+    "streams.stream.1.r_frame_rate=\"0/0\"\n"
+    "streams.stream.1.avg_frame_rate=\"0/0\"\n"
+    "format.duration=\"1.000000\"\n";
+
+TEST(ParseProbe, SizeRotationRateAndStreams) {
+    const ClipInfo c = ParseProbe(kPhoneClip, "phone.mp4");
+    EXPECT_EQ(c.videoIndex, 0);
+    EXPECT_EQ(c.storedWidth, 64);
+    EXPECT_EQ(c.storedHeight, 48);
+    EXPECT_EQ(c.rotation, 270);
+    EXPECT_EQ(c.width, 48);  // decoded upright
+    EXPECT_EQ(c.height, 64);
+    EXPECT_EQ(c.pixFmt, "yuv420p");
+    EXPECT_EQ(c.rate.text(), "25/1");
+    EXPECT_FALSE(c.variableRate());
+    EXPECT_EQ(c.frames, 25);
+    EXPECT_EQ(c.pixelAspect.text(), "9/8");  // turned with the frame
+    EXPECT_EQ(c.colorRange, "tv");
+    EXPECT_EQ(c.colorSpace, "");  // "unknown" is not passed on
+    ASSERT_EQ(c.streams.size(), 2u);
+    EXPECT_EQ(c.streams[1].type, "audio");
+    EXPECT_EQ(c.streams[1].codec, "aac");
+}
+
+TEST(ParseProbe, Variants) {
+    const struct {
+        const char* name;
+        std::string flat;
+        int videoIndex, width, height, rotation;
+        long long frames;
+        bool variable;
+    } cases[] = {
+        {"rotate tag of older files",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\nstreams.stream.0.tags.rotate=\"90\"\n",
+         0, 4, 6, 270, -1, false},
+        {"upside down keeps the size",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\nstreams.stream.0.side_data_list.side_data.0.rotation=180\n",
+         0, 6, 4, 180, -1, false},
+        {"cover art is not the video",
+         "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"video\"\n"
+         "streams.stream.0.width=300\nstreams.stream.0.height=300\n"
+         "streams.stream.0.disposition.attached_pic=1\n"
+         "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"video\"\n"
+         "streams.stream.1.width=720\nstreams.stream.1.height=576\n",
+         1, 720, 576, 0, -1, false},
+        {"frames from the duration when not stated",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=8\n"
+         "streams.stream.0.height=8\nstreams.stream.0.avg_frame_rate=\"30000/1001\"\n"
+         "streams.stream.0.r_frame_rate=\"30000/1001\"\nformat.duration=\"10.010000\"\n",
+         0, 8, 8, 0, 300, false},
+        {"uneven frames",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=8\n"
+         "streams.stream.0.height=8\nstreams.stream.0.avg_frame_rate=\"89/3\"\n"
+         "streams.stream.0.r_frame_rate=\"30/1\"\nstreams.stream.0.nb_frames=\"89\"\n",
+         0, 8, 8, 0, 89, true},
+        {"carriage returns",
+         "streams.stream.0.codec_type=\"video\"\r\nstreams.stream.0.width=2\r\n"
+         "streams.stream.0.height=2\r\n",
+         0, 2, 2, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        const ClipInfo info = ParseProbe(c.flat, "clip");
+        EXPECT_EQ(info.videoIndex, c.videoIndex) << c.name;
+        EXPECT_EQ(info.width, c.width) << c.name;
+        EXPECT_EQ(info.height, c.height) << c.name;
+        EXPECT_EQ(info.rotation, c.rotation) << c.name;
+        EXPECT_EQ(info.frames, c.frames) << c.name;
+        EXPECT_EQ(info.variableRate(), c.variable) << c.name;
+    }
+}
+
+TEST(ParseProbe, NoVideoIsAnError) {
+    const char* cases[] = {
+        "",
+        "streams.stream.0.codec_type=\"audio\"\n",
+        "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=0\n",
+    };
+    for (const char* flat : cases) {
+        try {
+            ParseProbe(flat, "song.m4a");
+            ADD_FAILURE() << "accepted: " << flat;
+        } catch (const HostError& e) {
+            EXPECT_EQ(e.code(), kExitData);
+            EXPECT_STREQ(e.what(), "song.m4a has no video stream");
+        }
+    }
+}
+
+// Matroska states no frame count, and its stated rate is the nominal one.
+TEST(UseCountedFrames, AverageRateFromThePacketCount) {
+    const struct {
+        double duration;
+        Rational stated;
+        long long packets, frames;
+        const char* rate;
+        bool variable;
+    } cases[] = {
+        {2.023, {30, 1}, 36, 36, "36000/2023", true}, {10.0, {25, 1}, 250, 250, "25/1", false},
+        {10.0, {25, 1}, 249, 249, "25/1", false},  // within 1 %: the stated rate holds
+        {-1, {25, 1}, 40, 40, "25/1", false},      // no duration: only the count
+        {2.0, {25, 1}, 0, 50, "25/1", false},      // nothing counted: as it was
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip;
+        clip.duration = c.duration;
+        clip.rate = clip.nominalRate = c.stated;
+        clip.frames = 50;
+        UseCountedFrames(clip, c.packets);
+        EXPECT_EQ(clip.frames, c.frames) << c.packets;
+        EXPECT_EQ(clip.rate.text(), c.rate) << c.packets;
+        EXPECT_EQ(clip.variableRate(), c.variable) << c.packets;
+    }
+}
+
+TEST(ProbeArguments, PathIsAlwaysAFile) {
+    const auto args = ProbeArguments("ffprobe", "-y|concat:x");
+    EXPECT_EQ(args.front(), "ffprobe");
+    EXPECT_EQ(args.back(), "file:-y|concat:x");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "host/system/child_process.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/system/host_error.h"
+#include "tests/support/scratch_dir.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace {
+
+std::string Utf8(const std::filesystem::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// The helper program sits beside this test program.
+std::string HelperPath() {
+#if defined(_WIN32)
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return Utf8(std::filesystem::path(self).parent_path() / "child_helper.exe");
+#else
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "child_helper")
+        .string();
+#endif
+}
+
+std::vector<std::string> Helper(std::vector<std::string> args) {
+    args.insert(args.begin(), "child_helper");
+    return args;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(WindowsCommandLine, QuotesAsTheRuntimeSplits) {
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{"ffmpeg", "-i", "in.mp4"}, "ffmpeg -i in.mp4"},
+        {{"a", ""}, "a \"\""},
+        {{"C:\\Program Files\\ff\\ffmpeg.exe"}, "\"C:\\Program Files\\ff\\ffmpeg.exe\""},
+        {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
+        {{"C:\\dir with space\\"}, "\"C:\\dir with space\\\\\""},
+        {{"a\\\\b"}, "a\\\\b"},  // backslashes not before a quote stay as they are
+        {{"x\\\"y"}, "\"x\\\\\\\"y\""},
+        {{"tab\there"}, "\"tab\there\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WindowsCommandLine(c.args), c.line);
+}
+
+TEST(ErrorTailBuffer, KeepsTheLastLines) {
+    ErrorTailBuffer tail;
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        tail.Append(line.data(), line.size());
+    }
+    EXPECT_EQ(tail.LastLines(2), "line 4999\nline 5000");
+    ErrorTailBuffer progress;
+    const std::string text = "frame=1\rframe=2\r\nlast words";
+    progress.Append(text.data(), text.size());
+    EXPECT_EQ(progress.LastLines(2), "frame=2\nlast words");
+}
+
+TEST(ChildProcess, PipesBytesThrough) {
+    std::string bytes;
+    for (int i = 0; i < 16384; ++i) bytes += static_cast<char>(i * 7);
+    ChildProcess child(HelperPath(), Helper({"cat"}),
+                       ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+    ASSERT_TRUE(child.Write(bytes.data(), bytes.size()));
+    child.CloseInput();
+    EXPECT_EQ(child.ReadAll(), bytes);
+    EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST(ChildProcess, ArgumentsArriveAsGiven) {
+    const std::vector<std::string> args = {
+        "plain",
+        "with space",
+        "",
+        "quote\"inside",
+        "trailing\\",
+        "two\\\\\"q",
+        "\xC3\xBC \xE2\x9C\x93",
+        "tab\tin",
+    };
+    std::vector<std::string> full = {"args"};
+    full.insert(full.end(), args.begin(), args.end());
+    ChildProcess echo(HelperPath(), Helper(full), ChildProcess::kPipeOutput);
+    EXPECT_EQ(Lines(echo.ReadAll()), args);
+    EXPECT_EQ(echo.Wait(), 0);
+}
+
+TEST(ChildProcess, ProgramInAFolderWithSpacesAndNonAscii) {
+    ScratchDir scratch;
+    const auto folder = scratch.path() / std::filesystem::path(u8"dir \u00e9t\u00e9 x");
+    std::filesystem::create_directory(folder);
+    const auto copy = folder / std::filesystem::path(HelperPath()).filename();
+    std::filesystem::copy_file(HelperPath(), copy);
+    ChildProcess child(Utf8(copy), Helper({"args", "ok"}), ChildProcess::kPipeOutput);
+    EXPECT_EQ(child.ReadAll(), "ok\n");
+    EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST(ChildProcess, ExitCodeAndLastLinesOfStandardError) {
+    for (int code : {0, 1, 7}) {
+        ChildProcess child(HelperPath(), Helper({"fail", std::to_string(code), "it broke"}),
+                           ChildProcess::kNoPipes);
+        EXPECT_EQ(child.Wait(), code);
+        EXPECT_EQ(child.ErrorTail(), "it broke");
+    }
+}
+
+// Without a reader of its standard error, the child would block on the
+// full pipe and never read its input.
+TEST(ChildProcess, ChattyChildDoesNotBlock) {
+    ChildProcess child(HelperPath(), Helper({"noise", "2000000"}),
+                       ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+    ASSERT_TRUE(child.Write("abc", 3));
+    child.CloseInput();
+    EXPECT_EQ(child.ReadAll(), "abc");
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_NE(child.ErrorTail(1).find("noise"), std::string::npos);
+}
+
+TEST(ChildProcess, WritingToAChildThatQuitFails) {
+    ChildProcess child(HelperPath(), Helper({"quit"}), ChildProcess::kPipeInput);
+    const std::string block(4 << 20, 'x');
+    EXPECT_FALSE(child.Write(block.data(), block.size()));
+    EXPECT_EQ(child.Wait(), 0);
+}
+
+// A second child given the first one's input pipe would keep it open, and
+// the first would wait for the end of its input for ever.
+TEST(ChildProcess, SecondChildDoesNotHoldTheFirstOnesInput) {
+    ChildProcess first(HelperPath(), Helper({"count"}),
+                       ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+    ChildProcess second(HelperPath(), Helper({"count"}),
+                        ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+    ASSERT_TRUE(first.Write("12345", 5));
+    first.CloseInput();
+    EXPECT_EQ(first.ReadAll(), "5\n");
+    EXPECT_EQ(first.Wait(), 0);
+    second.CloseInput();
+    EXPECT_EQ(second.ReadAll(), "0\n");
+    EXPECT_EQ(second.Wait(), 0);
+}
+
+#if !defined(_WIN32)
+// Whatever descriptors this process itself was given pass on; none of the
+// pipes of another child does.
+TEST(ChildProcess, ChildGetsNoDescriptorsButItsOwn) {
+    auto count = [] {
+        ChildProcess child(HelperPath(), Helper({"fds"}), ChildProcess::kPipeOutput);
+        const std::string n = child.ReadAll();
+        child.Wait();
+        return n;
+    };
+    const std::string alone = count();
+    ChildProcess other(HelperPath(), Helper({"cat"}),
+                       ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+    EXPECT_EQ(count(), alone);
+}
+#endif
+
+TEST(ChildProcess, MissingProgramIsAnError) {
+    ScratchDir scratch;
+    const std::string missing = Utf8(scratch.path() / "no-such-program");
+    try {
+        ChildProcess child(missing, {"no-such-program"}, ChildProcess::kNoPipes);
+        // posix_spawn may report a failed exec as exit code 127 instead.
+        EXPECT_EQ(child.Wait(), 127);
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.code(), kExitData);
+        EXPECT_NE(std::string(e.what()).find("cannot run " + missing), std::string::npos);
+    }
+}
+
+}  // namespace
