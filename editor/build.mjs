@@ -96,13 +96,13 @@ export function buildFromDisk() {
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const page = buildFromDisk();
-  if (process.argv[2] === "--check") {
-    if (readFileSync(pagePath, "utf8") !== page) {
-      console.error("editor/table-editor.html is not what editor/build.mjs makes of page.html and parts/: run node editor/build.mjs");
-      process.exit(1);
-    }
-  } else {
-    writeFileSync(pagePath, page);
+  try {
+    const page = buildFromDisk();
+    if (process.argv[2] !== "--check") writeFileSync(pagePath, page);
+    else if (readFileSync(pagePath, "utf8") !== page)
+      throw new Error("editor/table-editor.html is not what editor/build.mjs makes of page.html and parts/: run node editor/build.mjs");
+  } catch (err) {
+    console.error("build.mjs: " + err.message);
+    process.exit(1);
   }
 }
