@@ -46,8 +46,8 @@ export function inlinePart(name, source, earlier) {
   const fail = why => { throw new Error(`parts/${name}.mjs: ${why}`); };
   if (!source.endsWith("\n")) source += "\n";
   const from = part => {
-    if (!earlier.includes(part)) fail(parts.includes(part) ? `imports ${part}, which comes after it` : `imports ${part}, which is no part`);
-    return part;
+    if (earlier.includes(part)) return part;
+    fail(parts.includes(part) ? `imports ${part}, which comes after it` : `imports ${part}, which is no part`);
   };
   let body = source
     .replace(NAMED, (_, names, part) => {
@@ -64,7 +64,7 @@ export function inlinePart(name, source, earlier) {
   body = body.replace(EXPORT, (_, kind, id) => { exported.push(id); return kind + id; });
   const stray = /^\s*(import|export)\b.*$/m.exec(body);
   if (stray) fail(`cannot inline "${stray[0].trim()}"`);
-  // A top-level name of a part's would hide that part from this one.
+  // A top-level name that is a part's would hide that part here.
   for (const m of body.matchAll(/^(?:const|let|var|class|(?:async )?function\*?) (\w+)/gm))
     if (parts.includes(m[1])) fail(`declares ${m[1]}, the name of a part`);
   if (/<\/script/i.test(body)) fail("holds </script, which would end the page's script");
@@ -75,7 +75,8 @@ export function inlinePart(name, source, earlier) {
 
 // The page from its template and its parts' sources, in page order.
 export function buildPage(template, sources) {
-  if (template.split(MARKER).length !== 2) throw new Error("page.html needs the line " + JSON.stringify(MARKER) + " once");
+  if (template.split(MARKER).length !== 2)
+    throw new Error("page.html needs the line " + JSON.stringify(MARKER) + " once");
   const done = [], pieces = [];
   for (const [name, source] of sources) {
     pieces.push(inlinePart(name, source, done));
