@@ -5,6 +5,7 @@
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
 # make docs   the table editor's screenshot from its browser tests, into docs/
+# make editor editor/table-editor.html from editor/page.html and editor/parts/
 PRESETS := native native-asan fuzz win32
 FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz key_points_fuzz
 FUZZ_SECONDS ?= 300
@@ -15,7 +16,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all format format-check deps build demo docs dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -61,6 +62,11 @@ docs: deps configure-native
 	cmake --build --preset native
 	ctest --preset native -R EditorPage
 	cp build/native/editor/table-editor.png docs/table-editor.png
+
+# The page ships as one file; its parts are ES modules that node's tests
+# import. EditorPageBuilt fails while the two differ.
+editor:
+	node editor/build.mjs
 
 # The release zip, from the win32 build.
 dist: deps configure-win32

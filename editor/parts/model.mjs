@@ -1,0 +1,111 @@
+// The page's one state object, and the changes that the pointer, the keys
+// and a link make to it. No DOM: node's tests import this file.
+import { curveTable, pointsTable } from "./tables.mjs";
+
+export const defaultPoints = () => [[0, 0], [64, 80], [192, 224], [255, 255]];
+
+// Everything on the page that changes while it runs.
+export function newState() {
+  return {
+    // The table: the link and the gamma.ini text follow these.
+    mode: "curve", gamma: 1300, black: 0, white: 255,
+    points: defaultPoints(), interp: "pchip",
+    table: curveTable(1300, 0, 255),
+    // The curve canvas.
+    selected: -1,        // the selected key point
+    dragging: -1,        // the key point the pointer holds
+    lastFreehand: null,  // [x, y] where the freehand stroke last was
+    // The preview.
+    source: null,        // ImageData of the picture
+    lumaIndex: null,     // per pixel: Y' rounded, the table's input
+    offsets: null,       // per pixel and channel: R, G, B minus the luma in RGB units
+    histogram: new Array(256).fill(0),
+    split: 0.5,          // where the divider stands, 0 (all after) to 1 (all before)
+    movingDivider: false,
+  };
+}
+
+export function currentTable(s) {
+  if (s.mode === "curve") return curveTable(s.gamma, s.black, s.white);
+  if (s.mode === "points") return pointsTable(s.points, s.interp);
+  return s.table;
+}
+
+// The levels keep their order as the plug-in's handlers keep it: the level
+// being set yields, the other one stays.
+export function setBlack(s, v) { s.black = v < s.white ? v : s.white - 1; }
+export function setWhite(s, v) { s.white = v > s.black ? v : s.black + 1; }
+
+// The key point nearest (x, y) within radius, or -1.
+export function pointNear(s, x, y, radius) {
+  let best = -1, bestDistance = radius;
+  s.points.forEach(([px, py], k) => {
+    const d = Math.hypot(px - x, py - y);
+    if (d <= bestDistance) { best = k; bestDistance = d; }
+  });
+  return best;
+}
+
+// A new key point in input order: its index, or -1 where a point has that
+// input already.
+export function addPoint(s, x, y) {
+  if (s.points.some(p => p[0] === x)) return -1;
+  let k = s.points.findIndex(p => p[0] > x);
+  if (k < 0) k = s.points.length;
+  s.points.splice(k, 0, [x, y]);
+  return k;
+}
+
+// Moves point k, keeping the inputs strictly increasing.
+export function movePoint(s, k, x, y) {
+  const lo = k > 0 ? s.points[k - 1][0] + 1 : 0;
+  const hi = k < s.points.length - 1 ? s.points[k + 1][0] - 1 : 255;
+  s.points[k] = [Math.min(hi, Math.max(lo, x)), Math.min(255, Math.max(0, y))];
+}
+
+// Two points always stay: fewer make no table.
+export function removePoint(s, k) {
+  if (k < 0 || s.points.length <= 2) return;
+  s.points.splice(k, 1);
+  s.selected = Math.min(k, s.points.length - 1);
+}
+
+// Freehand: the entry under the pointer takes its height, on a copy of the
+// table as it stands.
+export function startStroke(s, x, y) {
+  s.lastFreehand = [x, y];
+  s.table = Uint8Array.from(s.table);
+  s.table[x] = y;
+}
+
+// Every entry between the last and this position follows the stroke.
+export function continueStroke(s, x, y) {
+  const [x0, y0] = s.lastFreehand;
+  const steps = Math.abs(x - x0);
+  for (let step = 0; step <= steps; step++) {
+    const f = steps ? step / steps : 1;
+    s.table[Math.round(x0 + (x - x0) * f)] = Math.round(y0 + (y - y0) * f);
+  }
+  s.lastFreehand = [x, y];
+}
+
+export function endStroke(s) {
+  s.dragging = -1;
+  s.lastFreehand = null;
+}
+
+// The settings of a link that parseFragment read.
+export function applyLink(s, parsed) {
+  s.mode = parsed.mode;
+  if (parsed.mode === "curve") {
+    if (parsed.gamma !== undefined) s.gamma = parsed.gamma;
+    // Applied as a host applies them, black first.
+    if (parsed.black !== undefined) setBlack(s, parsed.black);
+    if (parsed.white !== undefined) setWhite(s, parsed.white);
+  } else if (parsed.mode === "points") {
+    s.points = parsed.points;
+    s.interp = parsed.interp;
+  } else {
+    s.table = parsed.table;
+  }
+}
