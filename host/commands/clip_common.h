@@ -1,15 +1,35 @@
 // What the commands that read clips through ffmpeg share.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/commands/options.h"
+#include "host/media/planar_frame.h"
 #include "host/media/probe.h"
+#include "host/module/plugin_host.h"
 
-// The planar format to decode the clip to, with a note when it is not the
-// clip's own.
-std::string DecodeFormatWithNote(const ClipInfo& clip);
+// A clip opened for a command: ffmpeg and ffprobe found, the clip probed,
+// the format its frames are decoded to chosen (with a note when it is not
+// the clip's own), interrupts caught so that the run unwinds.
+struct ClipSession {
+    MediaTools tools;
+    ClipInfo clip;
+    std::string pixFmt;
+};
+ClipSession OpenClip(const std::string& command, const Options& options);
 
-// ffmpeg reads the clip twice and writes a file it seeks in: "-" is
-// refused for both. Throws HostError(kExitUsage).
-void RefuseStandardStreams(const std::string& command, const Options& options);
+// One planar frame through the module as a host hands it over: packed to
+// 4:2:2, filtered, and its luma put back; its chroma is untouched. Nothing
+// happens while the filter is switched off.
+class ModuleStep {
+  public:
+    ModuleStep(PluginHost& host, const PlanarLayout& layout);
+    void Filter(std::uint8_t* planar);
+
+  private:
+    PluginHost& host_;
+    PlanarLayout layout_;
+    std::vector<std::uint8_t> packed_;
+};

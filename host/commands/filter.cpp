@@ -62,11 +62,10 @@ struct FrameSlots {
 }  // namespace
 
 void RunFilter(PluginHost& host, const Options& options) {
-    RefuseStandardStreams("filter", options);
-    CatchInterrupts();
-    const MediaTools tools = FindMediaTools(options.ffmpegDir);
-    const ClipInfo clip = ProbeClip(tools, options.input);
-    const std::string pixFmt = DecodeFormatWithNote(clip);
+    const ClipSession session = OpenClip("filter", options);
+    const MediaTools& tools = session.tools;
+    const ClipInfo& clip = session.clip;
+    const std::string& pixFmt = session.pixFmt;
 
     TempOutput temp(options.output);
     const EncodePlan plan = PlanEncode(
@@ -78,8 +77,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
     ClipDecoder decoder(tools, clip, options.input, {pixFmt, "", -1});
     const PlanarLayout& layout = decoder.layout();
-    std::vector<std::uint8_t> packed(PackedRowBytes(layout) * std::size_t(layout.height));
-    const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout));
+    ModuleStep module(host, layout);
 
     // Reading, filtering and writing overlap, each on a thread of its own,
     // as the two ffmpeg processes do: frames go round through a few slots.
@@ -138,13 +136,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     while (slots.decoded.Pop(s)) {
         StopIfInterrupted();
         std::uint8_t* planar = slots.planar[s].data();
-        // The switch is the host's: while it is off, frames pass untouched.
-        if (host.enabled()) {
-            PackFrame(layout, planar, packed.data());
-            host.ProcessFrame(packed.data(), rowBytes, layout.height,
-                              static_cast<std::int32_t>(rowBytes));
-            UnpackLuma(layout, packed.data(), planar);
-        }
+        module.Filter(planar);
         if (plan.pad) PadFrame(layout, planar, slots.padded[s].data());
         if (!slots.filtered.Push(s)) break;
         progress.Frame(++done);

@@ -77,11 +77,10 @@ std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std:
 }  // namespace
 
 void RunPreview(PluginHost& host, const Options& options) {
-    RefuseStandardStreams("preview", options);
-    CatchInterrupts();
-    const MediaTools tools = FindMediaTools(options.ffmpegDir);
-    const ClipInfo clip = ProbeClip(tools, options.input);
-    const std::string pixFmt = DecodeFormatWithNote(clip);
+    const ClipSession session = OpenClip("preview", options);
+    const MediaTools& tools = session.tools;
+    const ClipInfo& clip = session.clip;
+    const std::string& pixFmt = session.pixFmt;
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -102,14 +101,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     }
     std::uint8_t* after = frames.data() + layout.frameBytes();
     std::copy(frames.data(), after, after);
-    if (host.enabled()) {
-        std::vector<std::uint8_t> packed(PackedRowBytes(layout) * std::size_t(layout.height));
-        const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout));
-        PackFrame(layout, after, packed.data());
-        host.ProcessFrame(packed.data(), rowBytes, layout.height,
-                          static_cast<std::int32_t>(rowBytes));
-        UnpackLuma(layout, packed.data(), after);
-    }
+    ModuleStep(host, layout).Filter(after);
 
     TempOutput temp(options.output);
     const std::string before = "before", label = AfterLabel(host);
