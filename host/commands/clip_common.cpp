@@ -29,7 +29,7 @@ ClipSession OpenClip(const std::string& command, const Options& options) {
     const ClipInfo& clip = s.clip;
     const std::string format = DecodeFormatFor(clip.pixFmt);
     if (format != clip.pixFmt)
-        Note("the clip's pixels are " + clip.pixFmt +
+        Warn("the clip's pixels are " + clip.pixFmt +
              ", which the frames cannot carry as they are: converted to " + format);
     s.pixFmt = format;
     return s;

@@ -11,8 +11,9 @@
 #include "host/module/plugin_host.h"
 
 // A clip opened for a command: ffmpeg and ffprobe found, the clip probed,
-// the format its frames are decoded to chosen (with a note when it is not
-// the clip's own), interrupts caught so that the run unwinds.
+// the format its frames are decoded to chosen (with a warning when it is
+// not the clip's own: the frames lose what 8-bit planar 4:2:x cannot hold), interrupts caught so
+// that the run unwinds.
 struct ClipSession {
     MediaTools tools;
     ClipInfo clip;

@@ -71,6 +71,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     const EncodePlan plan = PlanEncode(
         clip, {options.input, options.output, temp.path(), pixFmt, options.encoderOptions});
     for (const std::string& note : plan.notes) Note(note);
+    for (const std::string& warning : plan.warnings) Warn(warning);
 
     // The encoder first: the decoder started after it must not hold its
     // input open (it would never see the end).

@@ -149,8 +149,8 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
             const bool copied =
                 container == nullptr || Contains(container->subtitlesCopied, s.codec);
             if (!copied) {
-                plan.notes.push_back("subtitle stream " + index + " (" + s.codec +
-                                     ") cannot go into " + ext + ": left out");
+                plan.warnings.push_back("subtitle stream " + index + " (" + s.codec +
+                                        ") cannot go into " + ext + ": left out");
                 continue;
             }
             a.insert(a.end(), {"-map", "1:" + index});

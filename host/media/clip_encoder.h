@@ -21,7 +21,8 @@ struct EncodeRequest {
 struct EncodePlan {
     std::vector<std::string> args;  // the command line, "ffmpeg" first
     std::vector<std::string> notes;
-    PlanarLayout frames;  // what to send: padded where the encoder needs it
+    std::vector<std::string> warnings;  // what of the source the output leaves out
+    PlanarLayout frames;                // what to send: padded where the encoder needs it
     bool pad = false;
 };
 

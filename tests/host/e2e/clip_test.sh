@@ -108,8 +108,8 @@ row "variable rate in Matroska, which states no frame count: the video lasts as 
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'
-row "10-bit source: converted, with a note" 0 'converted to yuv422p' \
-  'gh filter "$M" deep.nut deep-out.nut' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
+row "10-bit source: converted, with a warning that --quiet keeps" 0 'converted to yuv422p' \
+  'gh filter "$M" deep.nut deep-out.nut --quiet && grep -q "warning: " stderr.txt' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
 row "pcm audio into .mp4: encoded to AAC; subtitles left out" 0 'encoded to aac' \
   'gh filter "$M" subtitled.mkv from-mkv.mp4 && grep -q "subtitle stream 2 (subrip) cannot go into .mp4: left out" stderr.txt' \
   '[ "$(probe from-mkv.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac " ]'

@@ -133,6 +133,11 @@ row "stored table: the gamma.ini it reads" 0 "the stored table is read from " \
 row "stored table: no gamma.ini" 0 "nofile" \
   '(cd nofile && gh table "$M" --set bUseStoredTable=1)' \
   'grep -q "cannot give a table: there is no such file; the table maps every value to itself" stderr.txt && identity'
+row "--quiet: notes are left out" 0 '' 'gh table "$M" --set Gamma=1 --set BlackLevel=255 --quiet'
+row "--quiet: run leaves out the notes too" 0 '' \
+  'gh run "$M" --size 8x3 --set Gamma=1 --quiet --input in.raw --output quiet-note.raw'
+row "--quiet: a warning still shows" 0 "warning: " \
+  '(cd nofile && gh table "$M" --set bUseStoredTable=1 --quiet)' 'err_line_count 1 && identity'
 row "stored table: gamma.ini is a directory" 0 "cannot give a table: it is a directory" \
   '(cd dir && gh table "$M" --set bUseStoredTable=1)' 'identity'
 row "stored table: no [Gamma] section" 0 "cannot give a table: it has no [Gamma] section" \
