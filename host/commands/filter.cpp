@@ -3,63 +3,18 @@
 // frames built from it; the encoder gets the module's luma with the
 // source's chroma planes untouched, and every other stream from the source.
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
 #include "host/files/temp_output.h"
-#include "host/media/bounded_queue.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
+#include "host/media/frame_pipeline.h"
 #include "host/system/console.h"
 #include "host/system/file_io.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
-
-namespace {
-
-// The frame buffers of the pipeline and the queues that pass their numbers
-// from the reader to this thread, on to the writer and back. The first
-// failure on a thread is kept for this one to report.
-struct FrameSlots {
-    static constexpr int kCount = 4;
-    std::vector<std::vector<std::uint8_t>> planar, padded;
-    BoundedQueue<int> free{kCount}, decoded{kCount}, filtered{kCount};
-    std::mutex mutex;
-    std::exception_ptr failure;
-
-    FrameSlots(std::size_t frameBytes, std::size_t paddedBytes)
-        : planar(kCount, std::vector<std::uint8_t>(frameBytes)),
-          padded(kCount, std::vector<std::uint8_t>(paddedBytes)) {
-        for (int s = 0; s < kCount; ++s) free.Push(s);
-    }
-    void CloseAll() {
-        free.Close();
-        decoded.Close();
-        filtered.Close();
-    }
-    // Runs a thread's work; a failure stops the whole pipeline.
-    template <typename Work>
-    void Guard(Work work) {
-        try {
-            work();
-        } catch (...) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!failure) failure = std::current_exception();
-            }
-            CloseAll();
-        }
-    }
-    void Rethrow() {
-        if (failure) std::rethrow_exception(failure);
-    }
-};
-
-}  // namespace
 
 void RunFilter(PluginHost& host, const Options& options) {
     const ClipSession session = OpenClip("filter", options);
@@ -81,80 +36,32 @@ void RunFilter(PluginHost& host, const Options& options) {
     ModuleStep module(host, layout);
 
     // Reading, filtering and writing overlap, each on a thread of its own,
-    // as the two ffmpeg processes do: frames go round through a few slots.
-    // The module is called from this thread only, one call at a time.
-    FrameSlots slots(layout.frameBytes(), plan.pad ? plan.frames.frameBytes() : 0);
-    bool encoderStopped = false;
-    std::thread reader([&] {
-        slots.Guard([&] {
-            int s;
-            while (slots.free.Pop(s)) {
-                if (!decoder.Next(slots.planar[s].data())) break;
-                if (!slots.decoded.Push(s)) break;
-            }
-            slots.decoded.Close();
-        });
-    });
-    std::thread writer([&] {
-        slots.Guard([&] {
-            int s;
-            while (slots.filtered.Pop(s)) {
-                const auto& out = plan.pad ? slots.padded[s] : slots.planar[s];
-                if (!encoder.Write(out.data(), out.size())) {
-                    encoderStopped = true;
-                    slots.CloseAll();
-                    return;
-                }
-                slots.free.Push(s);
-            }
-        });
-    });
-    // However this thread leaves, the children are ended and the threads
-    // joined before anything they use goes away.
-    struct Joiner {
-        FrameSlots& slots;
-        ClipDecoder& decoder;
-        ChildProcess& encoder;
-        std::thread &reader, &writer;
-        bool finished = false;
-        void Join() {
-            if (reader.joinable()) reader.join();
-            if (writer.joinable()) writer.join();
-        }
-        ~Joiner() {
-            if (!finished) {
-                slots.CloseAll();
-                decoder.Kill();
-                encoder.Kill();
-            }
-            Join();
-        }
-    } joiner{slots, decoder, encoder, reader, writer};
-
+    // as the two ffmpeg processes do. The module is called from this thread
+    // only, one call at a time.
     ProgressLine progress(clip.frames);
-    std::int64_t done = 0;
-    int s;
-    while (slots.decoded.Pop(s)) {
+    const FrameEnds ends{
+        .read = [&](std::uint8_t* frame) { return decoder.Next(frame); },
+        .write = [&](const std::uint8_t* data,
+                     std::size_t size) { return encoder.Write(data, size); },
+        .stopReading = [&] { decoder.Kill(); },
+        .stopWriting = [&] { encoder.Kill(); },
+    };
+    std::int64_t filtered = 0;
+    auto work = [&](std::uint8_t* planar, std::uint8_t* padded) {
         StopIfInterrupted();
-        std::uint8_t* planar = slots.planar[s].data();
         module.Filter(planar);
-        if (plan.pad) PadFrame(layout, planar, slots.padded[s].data());
-        if (!slots.filtered.Push(s)) break;
-        progress.Frame(++done);
-    }
-    slots.filtered.Close();
-    if (writer.joinable()) writer.join();
-    if (encoderStopped) {
+        if (plan.pad) PadFrame(layout, planar, padded);
+        progress.Frame(++filtered);
+    };
+    const PipelineResult result =
+        RunFramePipeline(layout.frameBytes(), plan.pad ? plan.frames.frameBytes() : 0, ends, work);
+    const std::int64_t done = result.frames;
+    if (result.sinkStopped) {
         // The encoder no longer reads: its reason, not the decoder's.
         StopIfInterrupted();
-        decoder.Kill();
-        joiner.Join();
         throw HostError(kExitData,
                         ChildFailure(encoder, encoder.Wait(), "writing " + options.output));
     }
-    joiner.finished = true;
-    joiner.Join();
-    slots.Rethrow();
     decoder.Finish();
     StopIfInterrupted();
     encoder.CloseInput();
