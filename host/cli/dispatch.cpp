@@ -4,6 +4,7 @@
 
 #include "host/files/same_file_guard.h"
 #include "host/module/open_module.h"
+#include "host/module/stored_table_note.h"
 #include "host/system/console.h"
 
 namespace {
@@ -52,5 +53,12 @@ void RunCommand(const CommandEntry& command, const Options& options) {
     }
     const std::unique_ptr<PluginHost> host =
         OpenModule(options.module, options.settings, command.switchesFilterOn);
+    // With the stored table on, the module has read gamma.ini from the
+    // current directory: a command must not write over it.
+    if (StoredTableOn(*host)) {
+        FileRoles stored = RolesOf(command, options);
+        stored.reads = {{"the stored table", ExplainStoredTable().file}};
+        RefuseSameFiles(stored);
+    }
     command.run(host.get(), options);
 }

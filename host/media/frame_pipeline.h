@@ -30,6 +30,6 @@ struct PipelineResult {
 // source is stopped and the sink's own reason is the caller's to find. If
 // `work` throws, both ends are stopped and the threads joined before the
 // exception goes on.
-PipelineResult RunFramePipeline(std::size_t frameBytes, std::size_t outBytes,
-                                const FrameEnds& ends,
-                                const std::function<void(std::uint8_t* frame, std::uint8_t* out)>& work);
+PipelineResult RunFramePipeline(
+    std::size_t frameBytes, std::size_t outBytes, const FrameEnds& ends,
+    const std::function<void(std::uint8_t* frame, std::uint8_t* out)>& work);

@@ -215,6 +215,23 @@ row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*'
 row "levels: standard output appends to its input: refused" 2 "standard output is the input path lv.raw" \
   'cp in.raw lv.raw && gh levels lv.raw --size 8x3 >> lv.raw' \
   'same in.raw lv.raw'
+row "levels: --plot names its input: refused, input intact" 2 "the plot path lp.raw is the input path lp.raw" \
+  'cp in.raw lp.raw && gh levels lp.raw --size 8x3 --module "$M" --plot lp.raw' \
+  'same in.raw lp.raw'
+row "levels: --plot names the module: refused, module intact" 2 "the plot path $mod is the loaded module" \
+  'gh levels in.raw --size 8x3 --module "./$mod" --plot "$mod"' \
+  'same "$M" "$mod"'
+while read -r cmd; do
+  row "$cmd: --output names the curves file: refused" 2 "the output path c.acv is the curves file c.acv" \
+    'cp in.raw c.acv && gh '"$cmd"' "$M" --acv c.acv --output c.acv' 'same in.raw c.acv'
+done << 'CASES'
+ini
+plot
+CASES
+row "ini over the gamma.ini the stored table is read from: refused" 2 "is the stored table" \
+  'mkdir -p st2 && gh ini "$M" --set Gamma=2.2 --output st2/gamma.ini && cp st2/gamma.ini st2.ini &&
+   cd st2 && gh ini "$M" --set bUseStoredTable=1 --output gamma.ini' \
+  'same st2.ini st2/gamma.ini'
 row --native "a replaced file keeps its permissions" 0 '' \
   'echo old > mode.ini && chmod 640 mode.ini && gh ini "$M" --output mode.ini' \
   '[ "$(stat -c %a mode.ini)" = 640 ] && grep -q "^\[Gamma\]" mode.ini'
