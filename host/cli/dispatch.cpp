@@ -6,6 +6,7 @@
 #include "host/module/open_module.h"
 #include "host/module/stored_table_note.h"
 #include "host/system/console.h"
+#include "host/system/host_error.h"
 
 namespace {
 
@@ -51,14 +52,15 @@ void RunCommand(const CommandEntry& command, const Options& options) {
         command.run(nullptr, options);
         return;
     }
+    // With the stored table on, the module reads gamma.ini from the current
+    // directory: a command must not write over it. Whether it is on is
+    // known once the settings are applied; the files are compared before
+    // the module has had the file open.
+    FileRoles stored = RolesOf(command, options);
+    stored.reads = {{"the stored table", StoredTablePath()}};
+    const std::string overStored = SameFileProblem(stored);
     const std::unique_ptr<PluginHost> host =
         OpenModule(options.module, options.settings, command.switchesFilterOn);
-    // With the stored table on, the module has read gamma.ini from the
-    // current directory: a command must not write over it.
-    if (StoredTableOn(*host)) {
-        FileRoles stored = RolesOf(command, options);
-        stored.reads = {{"the stored table", ExplainStoredTable().file}};
-        RefuseSameFiles(stored);
-    }
+    if (!overStored.empty() && StoredTableOn(*host)) throw HostError(kExitUsage, overStored);
     command.run(host.get(), options);
 }

@@ -19,15 +19,21 @@ Named Identify(const RoleFile& f, bool written) {
 
 }  // namespace
 
-void RefuseSameFiles(const FileRoles& files) {
+std::string SameFileProblem(const FileRoles& files) {
     std::vector<Named> read;
     for (const RoleFile& f : files.reads) read.push_back(Identify(f, false));
     for (const RoleFile& w : files.writes) {
         const Named written = Identify(w, true);
         for (const Named& r : read) {
             if (SameRegularFile(written.id, r.id))
-                throw HostError(kExitUsage, written.what + " is " + r.what +
-                                                "; writing it would destroy what is read from it");
+                return written.what + " is " + r.what +
+                       "; writing it would destroy what is read from it";
         }
     }
+    return "";
+}
+
+void RefuseSameFiles(const FileRoles& files) {
+    if (const std::string problem = SameFileProblem(files); !problem.empty())
+        throw HostError(kExitUsage, problem);
 }

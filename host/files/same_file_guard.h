@@ -21,3 +21,7 @@ struct FileRoles {
 // compared: /dev/null given twice, or one terminal, is fine. Runs before
 // anything is opened for writing.
 void RefuseSameFiles(const FileRoles& files);
+
+// The message RefuseSameFiles would give, or "" when no file written is
+// one read.
+std::string SameFileProblem(const FileRoles& files);

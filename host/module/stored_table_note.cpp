@@ -90,16 +90,22 @@ std::string FileProblem(const std::string& path) {
     return "";
 }
 
+std::string FileIn(const Directory& d) {
+#if defined(_WIN32)
+    return d.path + "\\" + kStoredTableFile;
+#else
+    return d.path + "/" + kStoredTableFile;
+#endif
+}
+
 }  // namespace
+
+std::string StoredTablePath() { return FileIn(CurrentDirectory()); }
 
 StoredTableSource ExplainStoredTable() {
     const Directory d = CurrentDirectory();
     StoredTableSource source;
-#if defined(_WIN32)
-    source.file = d.path + "\\" + kStoredTableFile;
-#else
-    source.file = d.path + "/" + kStoredTableFile;
-#endif
+    source.file = FileIn(d);
     source.problem = d.why.empty() ? FileProblem(source.file) : d.why + kIdentity;
     return source;
 }

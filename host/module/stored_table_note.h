@@ -11,3 +11,6 @@ struct StoredTableSource {
 };
 
 StoredTableSource ExplainStoredTable();
+
+// The path the loader reads, found without opening it.
+std::string StoredTablePath();
