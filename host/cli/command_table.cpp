@@ -54,13 +54,16 @@ const OptionEntry kOptions[] = {
      [](Options& o, const std::string& v) { ParseSize(v, &o.width, &o.height); }},
     {"--frames", "N", false, "",
      "at most N frames",
-     [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); }},
+     [](Options& o, const std::string& v) { o.frames = ParseCount("--frames", v); },
+     "every frame"},
     {"--input", "FILE", false, "",
-     "read frames from FILE instead of standard input",
-     [](Options& o, const std::string& v) { o.input = NonEmpty("--input", v); }},
+     "read frames from FILE",
+     [](Options& o, const std::string& v) { o.input = NonEmpty("--input", v); },
+     "standard input"},
     {"--output", "FILE", false, "",
-     "write to FILE instead of standard output",
-     [](Options& o, const std::string& v) { o.output = NonEmpty("--output", v); }},
+     "write to FILE",
+     [](Options& o, const std::string& v) { o.output = NonEmpty("--output", v); },
+     "standard output"},
     {"--quiet", "", false, "",
      "errors and warnings only: no notes, progress line or summary on standard error",
      [](Options& o, const std::string&) { o.quiet = true; }},
@@ -71,32 +74,37 @@ const OptionEntry kOptions[] = {
      "the table through the composite curve of an image editor's curves file",
      [](Options& o, const std::string& v) { o.curvesFile = NonEmpty("--acv", v); }},
     {"--interp", "NAME", false, "",
-     "between key points: pchip (monotone, the default), natural (spline) or linear",
+     "between key points: pchip (monotone), natural (spline) or linear",
      [](Options& o, const std::string& v) {
          o.interpolation = ParseInterpolationOption(v);
          o.interpolationGiven = true;
-     }},
+     },
+     "pchip"},
     {"--sample", "N", false, "",
-     "read N frames spread over the footage instead of every frame",
+     "read N frames spread over the footage",
      [](Options& o, const std::string& v) {
          o.sample = ParseCount("--sample", v);
          if (o.sample == 0) throw HostError(kExitUsage, "bad --sample \"0\": at least one frame");
-     }},
+     },
+     "every frame"},
     {"--clip", "PERCENT", false, "",
-     "the share of samples left below black and above white (0.1 unless given)",
-     [](Options& o, const std::string& v) { o.clipPercent = ParseClipPercent(v); }},
+     "the share of samples left below black and above white",
+     [](Options& o, const std::string& v) { o.clipPercent = ParseClipPercent(v); },
+     "0.1"},
     {"--module", "MODULE", false, "",
-     "the plug-in module that applies the suggested settings for --plot",
+     "with --plot: the plug-in module whose table, under the suggested settings, the plot shows",
      [](Options& o, const std::string& v) { o.module = NonEmpty("--module", v); }},
     {"--plot", "SVG", false, "",
-     "draw the luma histogram before and after the suggested settings",
+     "draw the luma histogram as an SVG, and with --module after the suggested settings too",
      [](Options& o, const std::string& v) { o.plot = NonEmpty("--plot", v); }},
     {"--ffmpeg", "DIR", false, "",
-     "the folder of ffmpeg and ffprobe, instead of the PATH",
-     [](Options& o, const std::string& v) { o.ffmpegDir = NonEmpty("--ffmpeg", v); }},
+     "the folder of ffmpeg and ffprobe",
+     [](Options& o, const std::string& v) { o.ffmpegDir = NonEmpty("--ffmpeg", v); },
+     "the PATH"},
     {"--at", "TIME", false, "",
-     "the frame at this time, in seconds or HH:MM:SS.frac (default: the middle)",
-     [](Options& o, const std::string& v) { o.at = ParseClipTime(v); }},
+     "the frame at this time, in seconds (12.5 or 12.5s) or HH:MM:SS.frac",
+     [](Options& o, const std::string& v) { o.at = ParseClipTime(v); },
+     "the middle"},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -133,13 +141,13 @@ const CommandEntry kCommands[] = {
      .summary = "the mapping as a gamma.ini",
      .module = kLoaded, .run = WithModule<RunIni>},
     {.name = "bench", .positionals = {"MODULE"}, .options = {"--size", "--frames", "--quiet", "SETTINGS"},
-     .required = {"--size"},
+     .required = {"--size"}, .defaults = {{"--frames", "200"}},
      .reads = {kModule, kSettings}, .writes = {kOutput},
-     .summary = "time the filter beside memcpy (200 frames unless --frames)",
+     .summary = "time the filter beside memcpy",
      .module = kLoaded, .run = WithModule<RunBench>},
     {.name = "levels", .positionals = {"INPUT"},
      .options = {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg", "--quiet"},
-     .rules = {{OptionRule::kTogether, "--module", {"--plot"}, ""}},
+     .rules = {{OptionRule::kNeeds, "--module", {"--plot"}, "levels: --module goes with --plot"}},
      .reads = {kInput, kModule}, .writes = {kOutput, kPlot},
      .summary = "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "
                 "stretch them",
@@ -177,6 +185,19 @@ const OptionEntry* FindOption(std::string_view name) {
     for (const OptionEntry& o : kOptions)
         if (o.name == name) return &o;
     return nullptr;
+}
+
+bool Requires(const CommandEntry& command, const OptionEntry& option) {
+    for (std::string_view r : command.required)
+        if (r == option.name) return true;
+    return false;
+}
+
+std::string_view AbsentMeaning(const CommandEntry& command, const OptionEntry& option) {
+    if (Requires(command, option)) return {};
+    for (const OptionDefault& d : command.defaults)
+        if (d.option == option.name) return d.absent;
+    return option.absent;
 }
 
 bool Takes(const CommandEntry& command, const OptionEntry& option) {

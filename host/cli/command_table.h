@@ -19,6 +19,15 @@ struct OptionEntry {
     std::string_view group;  // "SETTINGS": commands take the group as one
     std::string_view help;
     void (*store)(Options& options, const std::string& value);
+    // What holds when it is not given ("standard output"); "" nothing to say.
+    std::string_view absent = {};
+};
+
+// What an option means to one command when it is not given, where that
+// differs from the option's own `absent`.
+struct OptionDefault {
+    std::string_view option;
+    std::string_view absent;
 };
 
 // How options given together relate; checked once the whole line is read.
@@ -28,11 +37,10 @@ struct OptionRule {
     enum Kind {
         kExcludes,  // `option` and `other` cannot both be given
         kNeeds,     // `option` only with one of `others`
-        kTogether,  // both or neither
     } kind;
     std::string_view option;
     std::vector<std::string_view> others;
-    std::string_view message;  // "" for kTogether: "CMD: A and B go together"
+    std::string_view message;
 };
 
 // The files a command names, for the guard that refuses to write what it
@@ -62,6 +70,7 @@ struct CommandEntry {
     std::vector<std::string_view> options = {};
     std::vector<std::string_view> required = {};
     std::vector<OptionRule> rules = {};
+    std::vector<OptionDefault> defaults = {};
     std::vector<FileRole> reads = {}, writes = {};
     // Reads standard input when no input file is named.
     bool defaultsToStandardInput = false;
@@ -82,3 +91,7 @@ const OptionEntry* FindOption(std::string_view name);
 
 // Whether the command takes the option, itself or through its group.
 bool Takes(const CommandEntry& command, const OptionEntry& option);
+// Whether the command must be given it.
+bool Requires(const CommandEntry& command, const OptionEntry& option);
+// What holds for the command when the option is not given; "" nothing.
+std::string_view AbsentMeaning(const CommandEntry& command, const OptionEntry& option);

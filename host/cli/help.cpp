@@ -11,17 +11,23 @@ std::string OptionUsage(const OptionEntry& o) {
     return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
 }
 
-// "  --size WxH          the frame size ..."
-std::string OptionLine(const OptionEntry& o) {
+// "  --size WxH          the frame size ..."; for a command, what it means
+// there when it is not given, or that it must be.
+std::string OptionLine(const OptionEntry& o, const CommandEntry* command) {
     std::string left = "  " + OptionUsage(o);
     left.resize(left.size() < 22 ? 22 : left.size() + 1, ' ');
-    return left + std::string(o.help) + "\n";
+    std::string help(o.help);
+    const std::string_view absent = command ? AbsentMeaning(*command, o) : o.absent;
+    if (command != nullptr && Requires(*command, o))
+        help += " (required)";
+    else if (!absent.empty())
+        help += "; " + std::string(absent) + " when not given";
+    return left + help + "\n";
 }
 
 bool Required(const CommandEntry& command, std::string_view name) {
-    for (std::string_view r : command.required)
-        if (r == name) return true;
-    return false;
+    const OptionEntry* o = FindOption(name);
+    return o != nullptr && Requires(command, *o);
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ std::string CommandHelp(const CommandEntry& command) {
         if (o.name == "--help" || !Takes(command, o)) continue;
         if (!any) out += "options:\n";
         any = true;
-        out += OptionLine(o);
+        out += OptionLine(o, &command);
     }
     return out;
 }
@@ -59,7 +65,7 @@ std::string OverallHelp() {
     out += "SETTINGS:\n";
     for (const OptionEntry& o : OptionTable()) {
         if (o.group != "SETTINGS") continue;
-        out += OptionLine(o);
+        out += OptionLine(o, nullptr);
     }
     out += "gammahost --version prints the version.\n";
     return out;

@@ -82,11 +82,14 @@ double ParseClipPercent(const std::string& text) {
     return v;
 }
 
-const std::string& ParseClipTime(const std::string& text) {
+std::string ParseClipTime(const std::string& text) {
+    // Seconds may carry their unit ("3s"); ffmpeg is given the number.
+    const bool unit = text.size() > 1 && text.back() == 's';
+    const std::string time = unit ? text.substr(0, text.size() - 1) : text;
     // Digits in up to three fields split by ':', a fraction only at the end.
     int fields = 1, digits = 0;
-    bool fraction = false, good = !text.empty();
-    for (char c : text) {
+    bool fraction = false, good = !time.empty();
+    for (char c : time) {
         if (c >= '0' && c <= '9') {
             ++digits;
         } else if (c == ':' && !fraction && digits > 0 && fields < 3) {
@@ -98,8 +101,8 @@ const std::string& ParseClipTime(const std::string& text) {
             good = false;
         }
     }
-    if (!good || (digits == 0 && !fraction))
-        throw HostError(kExitUsage,
-                        "bad --at \"" + text + "\": expected seconds, or HH:MM:SS.frac");
-    return text;
+    if (!good || (digits == 0 && !fraction) || (unit && fields > 1))
+        throw HostError(kExitUsage, "bad --at \"" + text +
+                                        "\": expected seconds (12.5 or 12.5s), or HH:MM:SS.frac");
+    return time;
 }

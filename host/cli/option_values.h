@@ -19,8 +19,9 @@ std::int64_t ParseCount(const std::string& option, const std::string& text);
 const std::string& NonEmpty(const std::string& option, const std::string& text);
 // "0/0 64/80 255/255": the key points, checked.
 std::vector<KeyPoint> ParsePoints(const std::string& text);
-// A time in a clip: seconds ("12.5") or [[HH:]MM:]SS[.frac].
-const std::string& ParseClipTime(const std::string& text);
+// A time in a clip: seconds ("12.5", "12.5s") or [[HH:]MM:]SS[.frac], as
+// ffmpeg reads it (without the unit).
+std::string ParseClipTime(const std::string& text);
 // "pchip", "natural" or "linear".
 Interpolation ParseInterpolationOption(const std::string& text);
 // "0.1": a percentage from 0 up to, not including, 50.

@@ -41,11 +41,6 @@ void CheckRules(const CommandEntry& c, const std::set<std::string_view>& seen) {
             case OptionRule::kNeeds:
                 if (option && !any) Usage(std::string(rule.message));
                 break;
-            case OptionRule::kTogether:
-                if (option != any)
-                    Usage(std::string(c.name) + ": " + std::string(rule.option) + " and " +
-                          std::string(rule.others.front()) + " go together");
-                break;
         }
     }
 }

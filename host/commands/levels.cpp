@@ -9,6 +9,7 @@
 #include "host/commands/commands.h"
 #include "host/files/output_file.h"
 #include "host/media/clip_decoder.h"
+#include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
 #include "host/render/histogram_plot.h"
@@ -164,20 +165,21 @@ void RunLevels(const Options& o) {
     const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
     std::string report = LevelsReport(histogram, s, o.clipPercent, what);
 
-    if (!o.plot.empty()) {
+    if (!o.plot.empty() && o.module.empty())
+        WriteText(o.plot, HistogramPlot(o.input, histogram, nullptr, ""));
+    if (!o.plot.empty() && !o.module.empty()) {
         PluginHost host(o.module);
         host.Apply(host.RowOrThrow(kBlackLevelKey), s.blackLevel);
         host.Apply(host.RowOrThrow(kWhiteLevelKey), s.whiteLevel);
         host.Apply(host.RowOrThrow(kGammaKey), s.gamma);
         host.Refresh();
-        const LumaTable mapping = ReadMapping(host.info());
+        const LumaTable table = ReadMapping(host.info());
         const int median = static_cast<int>(s.median + 0.5);
         report += "under " + o.module + " the median " + std::to_string(median) + " maps to " +
-                  std::to_string(mapping[median]) + "\n";
-        WriteText(o.plot, HistogramPlot(o.input, histogram, mapping,
-                                        "BlackLevel=" + std::to_string(s.blackLevel) +
-                                            " WhiteLevel=" + std::to_string(s.whiteLevel) +
-                                            " Gamma=" + std::to_string(s.gamma)));
+                  std::to_string(table[median]) + "\n";
+        WriteText(o.plot, HistogramPlot(
+                              o.input, histogram, &table,
+                              DescribeSettings(host, {kBlackLevelKey, kWhiteLevelKey, kGammaKey})));
     }
     WriteText("", report);
 }

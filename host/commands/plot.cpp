@@ -19,7 +19,7 @@ void RunPlot(PluginHost& host, const Options& options) {
         std::string(host.info().pszFilterName ? host.info().pszFilterName : "") + " mapping";
     plot.subtitle = drawn    ? "key points " + source.pointsText
                     : stored ? std::string("the stored table, from ") + kStoredTableFile
-                             : DescribeSettings(host);
+                             : DescribeSettings(host, {kGammaKey, kBlackLevelKey, kWhiteLevelKey});
     plot.table = source.table;
     plot.points = source.points;
     const int black = host.FindRow(kBlackLevelKey), white = host.FindRow(kWhiteLevelKey);

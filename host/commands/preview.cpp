@@ -74,6 +74,11 @@ std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std:
     return args;
 }
 
+// "12.5 s", or "00:00:12.5" as it was written.
+std::string TimeText(const std::string& at) {
+    return at.find(':') == std::string::npos ? at + " s" : at;
+}
+
 }  // namespace
 
 void RunPreview(PluginHost& host, const Options& options) {
@@ -97,7 +102,7 @@ void RunPreview(PluginHost& host, const Options& options) {
         char length[64] = "";
         if (clip.duration >= 0)
             std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
-        throw HostError(kExitData, "no frame at " + at + " s in " + options.input + length);
+        throw HostError(kExitData, "no frame at " + TimeText(at) + " in " + options.input + length);
     }
     std::uint8_t* after = frames.data() + layout.frameBytes();
     std::copy(frames.data(), after, after);
@@ -125,6 +130,6 @@ void RunPreview(PluginHost& host, const Options& options) {
         throw HostError(kExitData, ChildFailure(png, code, "writing " + options.output));
     }
     temp.Commit();
-    Summary("frame at " + at + " s, " + std::to_string(layout.width) + "x" +
+    Summary("frame at " + TimeText(at) + ", " + std::to_string(layout.width) + "x" +
             std::to_string(layout.height) + ", before and after, written to " + options.output);
 }

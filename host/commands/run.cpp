@@ -41,6 +41,13 @@ std::FILE* OpenInput(const std::string& path, std::string* name) {
     return f;
 }
 
+// What a short last frame leaves written.
+std::string WholeFramesBefore(std::int64_t n) {
+    if (n == 0) return "no whole frame came before it";
+    if (n == 1) return "the one whole frame before it was written";
+    return "the " + std::to_string(n) + " whole frames before it were written";
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> AllocateFrame(int width, int height) {
@@ -81,8 +88,7 @@ void RunFrames(PluginHost& host, const Options& o) {
             progress.Done(done);
             throw HostError(kExitData, "input ended inside frame " + std::to_string(done + 1) +
                                            ": " + std::to_string(got) + " bytes left over of " +
-                                           std::to_string(size) + "; the " + std::to_string(done) +
-                                           " whole frames before it were written");
+                                           std::to_string(size) + "; " + WholeFramesBefore(done));
         }
         // The switch is the host's: while it is off, frames pass untouched.
         if (host.enabled())
@@ -93,4 +99,5 @@ void RunFrames(PluginHost& host, const Options& o) {
     }
     out.Commit();
     progress.Done(done);
+    if (done == 0) Warn("no frames came in from " + in.name + ": nothing was filtered");
 }

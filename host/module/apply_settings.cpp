@@ -111,10 +111,14 @@ std::vector<std::string> ApplySettings(PluginHost& host, const SettingsRequest& 
     return a.notes;
 }
 
-std::string DescribeSettings(const PluginHost& host) {
+std::string DescribeSettings(const PluginHost& host, std::initializer_list<const char*> keys) {
+    std::vector<int> rows;
+    for (const char* key : keys) rows.push_back(host.RowOrThrow(key));
+    if (keys.size() == 0)
+        for (int r = 0; r < kSettingCount; ++r) rows.push_back(r);
     std::string out;
-    for (int r = 0; r < kSettingCount; ++r) {
-        if (r) out += ' ';
+    for (int r : rows) {
+        if (!out.empty()) out += ' ';
         out += std::string(host.row(r).pszKey) + "=" +
                FormatSettingValue(host.Value(r), host.row(r).nDivisor);
     }

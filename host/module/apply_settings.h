@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,6 @@ struct SettingsRequest {
 // values a handler moved, keys the file has that no setting has.
 std::vector<std::string> ApplySettings(PluginHost& host, const SettingsRequest& request);
 
-// "Gamma=1.300 bUseStoredTable=0 ...": the settings as they stand.
-std::string DescribeSettings(const PluginHost& host);
+// "Gamma=1.300 bUseStoredTable=0 ...": the settings as they stand, or
+// only those with these keys, in this order.
+std::string DescribeSettings(const PluginHost& host, std::initializer_list<const char*> keys = {});

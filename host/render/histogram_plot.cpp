@@ -35,9 +35,10 @@ std::string HistogramPath(const std::array<std::uint64_t, 256>& counts, std::uin
 }  // namespace
 
 std::string HistogramPlot(const std::string& source, const LumaHistogram& before,
-                          const LumaTable& mapping, const std::string& settings) {
+                          const LumaTable* table, const std::string& settings) {
     std::array<std::uint64_t, 256> after{};
-    for (int v = 0; v < 256; ++v) after[mapping[v]] += before.counts[v];
+    if (table != nullptr)
+        for (int v = 0; v < 256; ++v) after[(*table)[v]] += before.counts[v];
     // Scaled to the tallest bar of either, but a lone spike (all the
     // clipped samples land on 0 or 255) must not flatten the rest: at most
     // four times the tallest bar of the input's inner levels.
@@ -49,27 +50,32 @@ std::string HistogramPlot(const std::string& source, const LumaHistogram& before
     if (inner > 0 && peak > 4 * inner) peak = 4 * inner;
 
     constexpr double kLeft = 40, kTop = 60, kWidth = 512, kHeight = 300;
+    constexpr double kLegend = kTop + kHeight + 39;
     std::string svg = SvgStart(600, 420);
     svg +=
         SvgText(300, 22, "luma histogram of " + source, "text-anchor=\"middle\" font-size=\"15\"");
-    svg += SvgText(300, 40, "before, and after " + settings,
+    svg += SvgText(300, 40, table ? "before, and after " + settings : std::string("as it is"),
                    "text-anchor=\"middle\" font-size=\"11\"");
-    svg += HistogramPath(before.counts, peak, kLeft, kTop + kHeight, kWidth, kHeight,
-                         "fill=\"#bbb\" fill-opacity=\"0.7\" stroke=\"#888\"");
-    svg += HistogramPath(after, peak, kLeft, kTop + kHeight, kWidth, kHeight,
-                         "fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1.5\"");
+    // The after bars filled and see-through, the before outline on top:
+    // where they meet, both still show.
+    const std::string beforeStyle = "fill=\"none\" stroke=\"#333\" stroke-width=\"1.2\"";
+    const std::string afterStyle = "fill=\"#1f5fbf\" fill-opacity=\"0.45\" stroke=\"none\"";
+    if (table != nullptr)
+        svg += HistogramPath(after, peak, kLeft, kTop + kHeight, kWidth, kHeight, afterStyle);
+    svg += HistogramPath(before.counts, peak, kLeft, kTop + kHeight, kWidth, kHeight, beforeStyle);
     for (int v : {0, 16, 64, 128, 192, 235, 255}) {
         const double x = kLeft + (v + 0.5) * kWidth / 256;
         svg += SvgLine(x, kTop + kHeight, x, kTop + kHeight + 5, "stroke=\"#444\"");
         svg += SvgText(x, kTop + kHeight + 18, std::to_string(v), "text-anchor=\"middle\"");
     }
     svg += SvgLine(kLeft, kTop + kHeight, kLeft + kWidth, kTop + kHeight, "stroke=\"#444\"");
-    svg += "<rect x=\"" + SvgNumber(kLeft + 10) + "\" y=\"" + SvgNumber(kTop + kHeight + 34) +
-           "\" width=\"14\" height=\"10\" fill=\"#bbb\" stroke=\"#888\"/>\n";
-    svg += SvgText(kLeft + 30, kTop + kHeight + 43, "before", "");
-    svg += SvgLine(kLeft + 110, kTop + kHeight + 39, kLeft + 124, kTop + kHeight + 39,
-                   "stroke=\"#1f5fbf\" stroke-width=\"1.5\"");
-    svg += SvgText(kLeft + 130, kTop + kHeight + 43, "after", "");
+    svg += SvgLine(kLeft + 10, kLegend, kLeft + 24, kLegend, beforeStyle);
+    svg += SvgText(kLeft + 30, kLegend + 4, "before", "");
+    if (table != nullptr) {
+        svg += "<rect x=\"" + SvgNumber(kLeft + 110) + "\" y=\"" + SvgNumber(kLegend - 5) +
+               "\" width=\"14\" height=\"10\" " + afterStyle + "/>\n";
+        svg += SvgText(kLeft + 130, kLegend + 4, "after", "");
+    }
     svg += "</svg>\n";
     return svg;
 }

@@ -6,7 +6,8 @@
 #include "host/analysis/luma_levels.h"
 #include "host/tables/luma_table.h"
 
-// The SVG: the histogram of `source` as it is (filled), and where the
-// table sends its samples (an outline); settings names what made the table.
+// The SVG: the histogram of `source` as it is (an outline) and, with a
+// table, where the table sends its samples (filled bars); settings names
+// what made the table.
 std::string HistogramPlot(const std::string& source, const LumaHistogram& before,
-                          const LumaTable& table, const std::string& settings);
+                          const LumaTable* table, const std::string& settings);

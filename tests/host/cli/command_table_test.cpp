@@ -62,9 +62,35 @@ TEST(CommandTable, RulesNameWhatTheCommandTakes) {
                 for (std::string_view o : c.options) taken = taken || o == n;
                 EXPECT_TRUE(taken) << n;
             }
-            EXPECT_EQ(rule.message.empty(), rule.kind == OptionRule::kTogether);
+            EXPECT_FALSE(rule.message.empty());
         }
     }
+}
+
+// Each command's help says what its row says: every option it takes on a
+// line of its own, a required one as required and never with what holds
+// without it (plot's --output once promised standard output).
+TEST(CommandTable, HelpSaysWhatTheRowSays) {
+    for (const CommandEntry& c : Commands()) {
+        SCOPED_TRACE(std::string(c.name));
+        const std::string help = CommandHelp(c);
+        for (const OptionEntry& o : OptionTable()) {
+            if (o.name == "--help") continue;
+            const std::string head = "\n  " + std::string(o.name) + " ";
+            const auto at = help.find(head);
+            EXPECT_EQ(at != std::string::npos, Takes(c, o)) << o.name;
+            if (at == std::string::npos) continue;
+            const std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+            const bool required = line.find("(required)") != std::string::npos;
+            EXPECT_EQ(required, Requires(c, o)) << line;
+            EXPECT_EQ(line.find("when not given") != std::string::npos,
+                      !required && !AbsentMeaning(c, o).empty())
+                << line;
+        }
+    }
+    const std::string plot = CommandHelp(*FindCommand("plot"));
+    EXPECT_EQ(plot.find("standard output"), std::string::npos) << plot;
+    EXPECT_NE(CommandHelp(*FindCommand("bench")).find("200 when not given"), std::string::npos);
 }
 
 }  // namespace

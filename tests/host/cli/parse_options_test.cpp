@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"ini", "m.dll", "--output", "a", "--output", "b"}, "--output given twice"},
         {{"table", "m.dll", "extra"}, "unexpected argument \"extra\""},
         {{"table", "m.dll", "--plot", "p.svg"}, "unexpected argument \"--plot\""},
-        {{"levels", "in.mp4", "--module", "m.dll"}, "levels: --module and --plot go together"},
+        {{"levels", "in.mp4", "--module", "m.dll"}, "levels: --module goes with --plot"},
         {{"table", "m.dll", "--points", "0/0 255/255", "--acv", "c.acv"}, "use one"},
         {{"ini", "m.dll", "--acv", "c.acv", "--set", "Gamma=2"}, "--acv gives the whole table"},
         {{"plot", "m.dll", "--output", "p.svg", "--interp", "linear"}, "--interp goes with"},
@@ -51,6 +52,8 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:2:3:4"}, "bad --at"},
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1.2.3"}, "bad --at"},
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ":5"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "s"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:02s"}, "bad --at"},
         {{"filter", "m.dll", "in.mp4", "out.mp4", "--ffmpeg", ""}, "--ffmpeg needs"},
     };
     for (const BadLine& c : cases) {
@@ -76,6 +79,10 @@ TEST(Options, FilterLine) {
     for (const char* at : {"12", "12.5", ".5", "1:02.5", "01:02:03.25"}) {
         EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
                   at);
+    }
+    for (const char* at : {"3s", "12.5s"}) {
+        EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
+                  std::string(at, std::strlen(at) - 1));
     }
 }
 

@@ -164,7 +164,7 @@ row "frames pass untouched while the filter is off" 0 '' \
 row "--frames 2 writes two of three" 0 '' \
   'gh run "$M" --size 8x3 --frames 2 --input in.raw --output two.raw' \
   'size_is two.raw $((8 * 2 * 3 * 2))'
-row "a short last frame: exit 1, whole frames kept" 1 "16 bytes left over" \
+row "a short last frame: exit 1, whole frames kept" 1 "16 bytes left over of 32; the 2 whole frames before it were written" \
   'gh run "$M" --size 8x2 --input short.raw --output short-out.raw' \
   'size_is short-out.raw 64'
 row "output path is the input path: refused, input intact" 2 "the output path same.raw is the input path same.raw" \
@@ -183,7 +183,8 @@ row "standard output appends to the input: refused, input intact" 2 "standard ou
 row "standard input and output one file: refused" 2 "standard output is standard input" \
   'cp in.raw v3.raw && gh run "$M" --size 8x3 < v3.raw >> v3.raw' \
   'same in.raw v3.raw'
-row "/dev/null as both standard input and output is fine" 0 '' \
+row "/dev/null as both standard input and output is fine, and said to hold no frames" 0 \
+  "warning: no frames came in from standard input" \
   'gh run "$M" --size 8x3 < /dev/null > /dev/null'
 row "--output names the loaded module: refused, module intact" 2 "the output path $mod is the loaded module" \
   'gh ini "./$mod" --output "$mod"' \

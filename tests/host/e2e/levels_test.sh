@@ -109,10 +109,14 @@ row "no frames" 1 "empty.raw holds no frames" 'gh levels empty.raw --size 4x1'
 row "--clip of 50" 2 'bad --clip "50": must be below 50' 'gh levels three.raw --size 4x1 --clip 50'
 row "--clip not a number" 2 'bad --clip "1e-3"' 'gh levels three.raw --size 4x1 --clip 1e-3'
 row "--sample 0" 2 'bad --sample "0"' 'gh levels three.raw --size 4x1 --sample 0'
-row "--module without --plot" 2 "--module and --plot go together" \
+row "--module without --plot" 2 "levels: --module goes with --plot" \
   'gh levels three.raw --size 4x1 --module "$M"'
-row "--plot without --module" 2 "--module and --plot go together" \
-  'gh levels three.raw --size 4x1 --plot h.svg' '[ ! -e h.svg ]'
+row "--plot without --module: the source's histogram alone" 0 '' \
+  'gh levels three.raw --size 4x1 --plot h.svg' \
+  'grep -q "as it is" h.svg && ! grep -q ">after<" h.svg && out_line "  median    150"'
+row "the plot names the settings in their units" 0 '' \
+  'gh levels three.raw --size 4x1 --module "$M" --plot hm.svg' \
+  'grep -q "Gamma=[0-9]\.[0-9][0-9][0-9]" hm.svg && grep -q ">after<" hm.svg'
 row "no INPUT" 2 "levels: no INPUT given" 'gh levels --size 4x1'
 
 e2e_finish
