@@ -7,8 +7,12 @@ namespace {
 
 constexpr std::string_view kEncoderOptions = "[-- VIDEO-ENCODER-OPTIONS...]";
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict, "accessing
+// 2147483650 or more bytes") about `" " + std::string` on i686.
 std::string OptionUsage(const OptionEntry& o) {
-    return std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
+    std::string usage(o.name);
+    if (!o.value.empty()) usage.append(" ").append(o.value);
+    return usage;
 }
 
 // "  --size WxH          the frame size ..."; for a command, what it means
@@ -34,8 +38,9 @@ bool Required(const CommandEntry& command, std::string_view name) {
 
 std::string UsageLine(const CommandEntry& command) {
     std::string line = "gammahost " + std::string(command.name);
-    for (std::string_view p : command.positionals) line += " " + std::string(p);
-    for (std::string_view r : command.required) line += " " + OptionUsage(*FindOption(r));
+    for (std::string_view p : command.positionals) line.append(" ").append(p);
+    for (std::string_view r : command.required)
+        line.append(" ").append(OptionUsage(*FindOption(r)));
     for (std::string_view n : command.options) {
         if (Required(command, n)) continue;
         const OptionEntry* o = FindOption(n);
