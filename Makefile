@@ -5,6 +5,7 @@
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
 # make docs   the table editor's screenshot from its browser tests, into docs/
+# make install  the native gammahost, module and page under PREFIX (and DESTDIR)
 # make editor editor/table-editor.html from editor/page.html and editor/parts/
 PRESETS := native native-asan fuzz win32
 FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz key_points_fuzz
@@ -16,7 +17,9 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+PREFIX ?= /usr/local
+
+.PHONY: all install format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -55,6 +58,13 @@ demo: deps configure-native configure-win32
 	cmake --build --preset native --target GammaFilter gammahost
 	cmake --build --preset win32 --target GammaFilter gammahost
 	scripts/demo.sh build/native build/win32 demo-out
+
+# GNU conventions: PREFIX (default /usr/local) and DESTDIR; gammahost in
+# PREFIX/bin, the module in PREFIX/lib/gamma-filter, the page in
+# PREFIX/share/gamma-filter, the docs in PREFIX/share/doc/GammaFilter.
+install: configure-native
+	cmake --build --preset native --target gammahost GammaFilter
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)"
 
 # The table editor's browser tests leave a screenshot under build/; the
 # README and the user guide show it from docs/.
