@@ -15,7 +15,6 @@
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/system/console.h"
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 

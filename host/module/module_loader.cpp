@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host/system/file_io.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
+#include "host/system/paths.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "host/system/wide_text_windows.h"
 #else
 #include <dlfcn.h>
 #endif

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/system/file_io.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "platform/profile.h"
 #include "tone/stored_table_file.h"

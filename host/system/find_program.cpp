@@ -1,11 +1,12 @@
 #include "host/system/find_program.h"
 
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "host/system/wide_text_windows.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
