@@ -9,8 +9,12 @@
 #include "host/cli/help.h"
 #include "host/cli/parse_options.h"
 #include "host/system/console.h"
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
+#include "host/system/terminal.h"
+
+#if defined(_WIN32)
+#include "host/system/wide_text_windows.h"
+#endif
 
 namespace {
 

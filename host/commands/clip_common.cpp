@@ -2,7 +2,7 @@
 
 #include "host/media/planar_frame.h"
 #include "host/system/console.h"
-#include "host/system/file_io.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 

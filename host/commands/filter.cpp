@@ -12,7 +12,6 @@
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_pipeline.h"
 #include "host/system/console.h"
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 

@@ -13,7 +13,8 @@
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
 #include "host/render/histogram_plot.h"
-#include "host/system/file_io.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 
 namespace {

@@ -8,8 +8,10 @@
 #include "host/commands/commands.h"
 #include "host/files/output_file.h"
 #include "host/system/console.h"
-#include "host/system/file_io.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
+#include "host/system/terminal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "host/module/setting_value.h"
-#include "host/system/file_io.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "platform/profile.h"
 

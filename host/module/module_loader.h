@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/system/dynamic_library.h"
+
 class LoadedModule {
   public:
     // The path is taken against the current directory, never looked up on
@@ -33,5 +35,11 @@ class LoadedModule {
 
 // What kind of module a file's first bytes say it is ("a 64-bit Windows
 // DLL", "an ELF shared object (32-bit)", "not a module at all"), or ""
-// when it is the kind this build loads.
-std::string DescribeModuleFile(const unsigned char* head, std::size_t size);
+// when it is the kind a host built for target loads.
+std::string DescribeModuleFile(const unsigned char* head, std::size_t size,
+                               const LibraryTarget& target);
+
+// Why a module did not load, from what its file is (DescribeModuleFile's
+// answer) and the system's reason; notFound: the system found no module,
+// which for a file that is there means one it needs.
+std::string LoadFailureText(const std::string& what, const std::string& system, bool notFound);

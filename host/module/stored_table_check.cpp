@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/module/setting_keys.h"
-#include "host/system/file_io.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "host/system/private_directory.h"
 #include "tone/stored_table_file.h"

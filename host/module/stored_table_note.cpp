@@ -1,17 +1,12 @@
 #include "host/module/stored_table_note.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "host/system/file_io.h"
+#include "host/system/current_directory.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
+#include "host/system/paths.h"
 #include "platform/profile.h"
 #include "tone/stored_table_file.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -28,38 +23,17 @@ std::string TooLong(std::size_t length) {
            std::to_string(kMaxDirectory) + " at most";
 }
 
-Directory CurrentDirectory() {
-    Directory d;
-#if defined(_WIN32)
-    // The loader asks for the directory in the ANSI code page; a name
-    // outside it comes back with "?" and names no directory.
-    std::wstring wide(32768, L'\0');
-    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
-    wide.resize(n < wide.size() ? n : 0);
-    auto convert = [&](UINT page, BOOL* lost) {
-        const int size = WideCharToMultiByte(page, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, lost);
-        std::string out(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                            nullptr, lost);
-        return out;
-    };
-    d.path = convert(CP_UTF8, nullptr);
-    BOOL lost = FALSE;
-    const std::string ansi = convert(CP_ACP, &lost);
-    if (lost)
+// The current directory, and why the loader cannot reach it there.
+Directory LoaderDirectory() {
+    const DirectoryName name = CurrentDirectoryName();
+    Directory d{name.path, ""};
+    if (!name.known)
+        d.why = "there is no current directory";
+    else if (!name.narrowExact)
         d.why =
             "the directory's name lies outside the ANSI code page, which the plug-in reads it in";
-    else if (ansi.size() > kMaxDirectory)
-        d.why = TooLong(ansi.size());
-#else
-    std::error_code ec;
-    d.path = std::filesystem::current_path(ec).string();
-    if (ec)
-        d.why = "there is no current directory";
-    else if (d.path.size() > kMaxDirectory)
-        d.why = TooLong(d.path.size());
-#endif
+    else if (name.narrowLength > kMaxDirectory)
+        d.why = TooLong(name.narrowLength);
     return d;
 }
 
@@ -90,20 +64,14 @@ std::string FileProblem(const std::string& path) {
     return "";
 }
 
-std::string FileIn(const Directory& d) {
-#if defined(_WIN32)
-    return d.path + "\\" + kStoredTableFile;
-#else
-    return d.path + "/" + kStoredTableFile;
-#endif
-}
+std::string FileIn(const Directory& d) { return d.path + kDirectorySeparator + kStoredTableFile; }
 
 }  // namespace
 
-std::string StoredTablePath() { return FileIn(CurrentDirectory()); }
+std::string StoredTablePath() { return FileIn(LoaderDirectory()); }
 
 StoredTableSource ExplainStoredTable() {
-    const Directory d = CurrentDirectory();
+    const Directory d = LoaderDirectory();
     StoredTableSource source;
     source.file = FileIn(d);
     source.problem = d.why.empty() ? FileProblem(source.file) : d.why + kIdentity;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/system/file_io.h"
+#include "host/system/terminal.h"
 
 namespace {
 

@@ -1,52 +1,9 @@
 #include "host/system/find_program.h"
 
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#endif
+#include "host/system/paths.h"
 
 namespace {
-
-#if defined(_WIN32)
-constexpr char kSeparator = ';';
-constexpr const char* kSuffix = ".exe";
-constexpr char kDirSeparator = '\\';
-
-std::string PathVariable() {
-    const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (n == 0) return "";
-    std::wstring value(n, L'\0');
-    value.resize(GetEnvironmentVariableW(L"PATH", value.data(), n));
-    return Narrow(value);
-}
-
-bool IsProgram(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-#else
-constexpr char kSeparator = ':';
-constexpr const char* kSuffix = "";
-constexpr char kDirSeparator = '/';
-
-std::string PathVariable() {
-    const char* value = std::getenv("PATH");
-    return value ? value : "";
-}
-
-bool IsProgram(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-#endif
 
 // "/usr/bin"; on Windows also "C:\\Tools" and "\\\\server\\share".
 bool IsAbsolute(const std::string& folder, char separator) {
@@ -60,7 +17,7 @@ bool IsAbsolute(const std::string& folder, char separator) {
 
 std::string Join(const std::string& folder, const std::string& name) {
     const char last = folder.back();
-    return folder + (last == '/' || last == '\\' ? "" : std::string(1, kDirSeparator)) + name;
+    return folder + (last == '/' || last == '\\' ? "" : std::string(1, kDirectorySeparator)) + name;
 }
 
 }  // namespace
@@ -82,12 +39,12 @@ std::vector<std::string> SearchFolders(const std::string& path, char separator) 
 }
 
 std::string FindProgram(const std::string& name, const std::string& dir) {
-    const std::string file = name + kSuffix;
+    const std::string file = name + kProgramSuffix;
     if (!dir.empty()) {
         const std::string path = Join(dir, file);
         return IsProgram(path) ? path : "";
     }
-    for (const std::string& folder : SearchFolders(PathVariable(), kSeparator)) {
+    for (const std::string& folder : SearchFolders(PathVariable(), kPathListSeparator)) {
         const std::string path = Join(folder, file);
         if (IsProgram(path)) return path;
     }
@@ -100,7 +57,7 @@ MediaTools FindMediaTools(const std::string& dir) {
     if (*missing == '\0') return tools;
     if (!dir.empty())
         throw HostError(kExitData,
-                        std::string("no ") + missing + kSuffix + " in " + dir +
+                        std::string("no ") + missing + kProgramSuffix + " in " + dir +
                             " (--ffmpeg names the folder that holds ffmpeg and ffprobe)");
     throw HostError(kExitData, std::string(missing) +
                                    " was not found on the PATH: install ffmpeg (on Debian: "

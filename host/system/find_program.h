@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// This system's PATH: the variable's value, the character between its
+// folders (';' on Windows, ':' elsewhere) and the ending of a program's file
+// name (".exe" on Windows).
+std::string PathVariable();
+extern const char kPathListSeparator;
+extern const char kProgramSuffix[];
+
+// A file that can be run: on Windows any file that is no directory,
+// elsewhere a regular file this user may execute.
+bool IsProgram(const std::string& path);
+
 // The folders of a PATH value, in order, without empty or relative entries.
 // separator: ':' on POSIX systems, ';' on Windows.
 std::vector<std::string> SearchFolders(const std::string& path, char separator);

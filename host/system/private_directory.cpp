@@ -1,19 +1,10 @@
 #include "host/system/private_directory.h"
 
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "host/system/host_error.h"
-
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#endif
+#include "host/system/temporary_directory.h"
 
 namespace {
 
@@ -40,51 +31,16 @@ std::filesystem::path TemporaryBase() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) Fail("no temporary directory: " + ec.message());
-#if defined(_WIN32)
-    // The 8.3 form of a long or non-ASCII path is plain ASCII.
-    if (!ShortAscii(base)) {
-        wchar_t buffer[MAX_PATH];
-        const DWORD n = GetShortPathNameW(base.c_str(), buffer, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) base = std::filesystem::path(buffer);
-    }
-#endif
+    if (!ShortAscii(base)) base = ShortPathForm(base);
     if (!ShortAscii(base))
         Fail("the temporary directory " + Utf8(base) + " is not a short ASCII path; set " +
-#if defined(_WIN32)
-             "TMP" +
-#else
-             "TMPDIR" +
-#endif
-             std::string(" to one"));
+             kTemporaryDirectoryVariable + " to one");
     return base;
 }
 
 }  // namespace
 
-PrivateDirectory::PrivateDirectory() {
-    const std::filesystem::path base = TemporaryBase();
-#if defined(_WIN32)
-    // CreateDirectoryW fails on a name that exists, so a name it makes is
-    // this run's alone; the temporary directory is the user's own.
-    std::random_device seed;
-    std::mt19937 random(seed() ^ GetCurrentProcessId());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto candidate = base / ("gf-" + std::to_string(random() % 100000000u));
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-    Fail("cannot make a directory in " + Utf8(base) + " (error " + std::to_string(GetLastError()) +
-         ")");
-#else
-    std::string name = (base / "gf-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr)
-        Fail("cannot make a directory in " + base.string() + ": " + std::strerror(errno));
-    path_ = name;
-#endif
-}
+PrivateDirectory::PrivateDirectory() : path_(MakeFreshDirectory(TemporaryBase())) {}
 
 PrivateDirectory::~PrivateDirectory() {
     std::error_code ignored;

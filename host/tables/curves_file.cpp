@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "host/system/file_io.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/files/output_file.h"
 #include "host/module/plugin_host.h"
-#include "host/system/file_io.h"
+#include "host/system/terminal.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,0 +1,30 @@
+// What gammahost needs to know about the files behind its names and
+// streams: whether two of them are one file, and which are devices.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// What is behind a name or a stream: two names of one regular file have
+// the same device (volume serial number) and index (inode, file index).
+// Under Wine the volume of a standard handle cannot be asked; then the size
+// and the time of the last write stand in for it.
+struct FileIdentity {
+    enum Kind { kMissing, kRegular, kDirectory, kOther } kind = kMissing;
+    std::uint64_t device = 0, index = 0, indexHigh = 0;
+    bool deviceKnown = true;
+    std::uint64_t size = 0, writeTime = 0;
+};
+FileIdentity IdentifyPath(const std::string& path);
+FileIdentity IdentifyStream(std::FILE* stream);
+// Only regular files count: two streams on one device (a terminal,
+// /dev/null) are not one file.
+bool SameRegularFile(const FileIdentity& a, const FileIdentity& b);
+
+// The file a name leads to: symbolic links followed, so that a file
+// replaced through a link stays where the link points.
+std::string LinkTarget(const std::string& path);
+
+// A name for a device or a pipe, written in place.
+bool IsDevicePath(const std::string& path);

@@ -1,0 +1,73 @@
+#include "host/system/file_identity.h"
+
+#include <cstring>
+
+#include "host/system/stream_handle_windows.h"
+#include "host/system/wide_text_windows.h"
+
+namespace {
+
+FileIdentity IdentifyHandle(HANDLE h) {
+    FileIdentity id;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return id;
+    id.kind = FileIdentity::kOther;
+    if (GetFileType(h) != FILE_TYPE_DISK) return id;
+    // The file ID holds the index on every file system, also for handles
+    // that GetFileInformationByHandle refuses (Wine's standard handles).
+    FILE_ID_INFO fileId;
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool byHandle = GetFileInformationByHandle(h, &info) != 0;
+    if (GetFileInformationByHandleEx(h, FileIdInfo, &fileId, sizeof fileId) &&
+        GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&
+        GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        std::memcpy(&id.index, fileId.FileId.Identifier, 8);
+        std::memcpy(&id.indexHigh, fileId.FileId.Identifier + 8, 8);
+        id.device = static_cast<std::uint32_t>(fileId.VolumeSerialNumber);
+        if (id.device == 0 && byHandle) id.device = info.dwVolumeSerialNumber;
+        id.deviceKnown = id.device != 0;
+        id.kind = standard.Directory ? FileIdentity::kDirectory : FileIdentity::kRegular;
+        id.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+        id.writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+        return id;
+    }
+    if (!byHandle) return id;
+    id.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileIdentity::kDirectory
+                                                                 : FileIdentity::kRegular;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    id.writeTime = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                   info.ftLastWriteTime.dwLowDateTime;
+    return id;
+}
+
+}  // namespace
+
+FileIdentity IdentifyPath(const std::string& path) {
+    FileIdentity id;
+    const std::wstring w = FullWidePath(path);
+    // Devices and pipes are never opened just to look at them.
+    if (w.rfind(L"\\\\.\\", 0) == 0) {
+        id.kind = FileIdentity::kOther;
+        return id;
+    }
+    const HANDLE h =
+        CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) id.kind = FileIdentity::kOther;
+        return id;
+    }
+    id = IdentifyHandle(h);
+    CloseHandle(h);
+    return id;
+}
+
+FileIdentity IdentifyStream(std::FILE* stream) { return IdentifyHandle(StreamHandle(stream)); }
+
+std::string LinkTarget(const std::string& path) { return path; }
+
+bool IsDevicePath(const std::string& path) { return FullWidePath(path).rfind(L"\\\\.\\", 0) == 0; }

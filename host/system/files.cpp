@@ -1,0 +1,90 @@
+#include "host/system/files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/system/file_identity.h"
+#include "host/system/host_error.h"
+
+namespace {
+
+// Bounded reads: under Wine one read call for a whole large frame from a
+// pipe is many times slower than the same bytes in pieces.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+bool IsStandardStream(const std::string& path) { return path == "-"; }
+
+std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t want = size - got < kReadChunk ? size - got : kReadChunk;
+        const std::size_t n = std::fread(bytes + got, 1, want, stream);
+        got += n;
+        if (n < want) break;
+    }
+    return got;
+}
+
+bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why) {
+    const bool standard = IsStandardStream(path);
+    if ((standard ? IdentifyStream(stdin) : IdentifyPath(path)).kind == FileIdentity::kDirectory) {
+        *why = "it is a directory";
+        return false;
+    }
+    std::FILE* f = standard ? stdin : OpenFile(path, "rb");
+    if (f == nullptr) {
+        *why = ErrorText(errno);
+        return false;
+    }
+    bytes->clear();
+    std::size_t got = 0;
+    for (;;) {
+        bytes->resize(got + kReadChunk);
+        const std::size_t n = ReadUpTo(f, bytes->data() + got, kReadChunk);
+        got += n;
+        if (n < kReadChunk) break;
+    }
+    bytes->resize(got);
+    const bool failed = std::ferror(f) != 0;
+    if (failed) *why = ErrorText(errno);
+    if (!standard) std::fclose(f);
+    return !failed;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    std::string bytes, why;
+    if (!LoadFileBytes(path, &bytes, &why))
+        throw HostError(
+            kExitData,
+            "cannot read " + (IsStandardStream(path) ? "standard input" : path) + ": " + why);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::FILE* CreateFileBeside(const std::string& stem, const std::string& suffix,
+                            const std::string& permissionsOf, std::string* path) {
+    const std::string tag = stem + ".gammahost-" + std::to_string(ProcessId());
+    for (int n = 0; n < 100; ++n) {
+        // Appended, not "-" + the number: GCC 12 warns falsely (-Wrestrict)
+        // about the copy that prepending makes.
+        *path = tag;
+        if (n != 0) path->append("-").append(std::to_string(n));
+        path->append(suffix);
+        std::FILE* f = CreateNewFile(*path, permissionsOf);
+        if (f != nullptr || errno != EEXIST) return f;
+    }
+    return nullptr;
+}
+
+std::string ErrorText(int error) {
+    switch (error) {
+        case EPIPE:
+            return "the reading end of the pipe was closed";
+        case EISDIR:
+            return "it is a directory";
+        default:
+            return std::strerror(error);
+    }
+}

@@ -1,0 +1,66 @@
+// Files named by UTF-8 paths on both targets (on Windows through the
+// wide-character API, so that any name and long paths work), and the
+// words for why a read or a write failed. Every host file opens files
+// through here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// "-" names standard input or output wherever a file is named.
+bool IsStandardStream(const std::string& path);
+
+// fopen by UTF-8 path; null with errno set when it fails.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Reads until the buffer is full or the stream ends or fails, in bounded
+// pieces (under Wine one read call for a whole large frame from a pipe is
+// many times slower); returns the bytes read.
+std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size);
+
+// A file's size and a seek in it, past 4 GiB on both targets. False with
+// errno set when they fail.
+bool StreamSize(std::FILE* stream, std::uint64_t* size);
+bool SeekStream(std::FILE* stream, std::uint64_t offset);
+
+// Reads the whole file ("-": standard input) into bytes. On failure
+// returns false with the reason ("No such file or directory", "it is a
+// directory", ...) in why.
+bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why);
+
+// The same, or HostError(kExitData) naming the file and the reason.
+std::vector<unsigned char> ReadFileBytes(const std::string& path);
+
+// Renames over an existing file, replacing it in one step. Returns false
+// with errno set when it fails.
+bool RenameOver(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+
+// A file that did not exist, opened for writing in binary, with the
+// permissions of the file at permissionsOf where there is one. Null with
+// errno set (EEXIST when the name is taken).
+// On Windows it is deleted when it is closed, or the process ends, unless
+// KeepFile was called first.
+std::FILE* CreateNewFile(const std::string& path, const std::string& permissionsOf);
+bool KeepFile(std::FILE* stream);
+
+// A new file for writing beside another: stem + ".gammahost-PID" (then
+// "-1", "-2", ... while the name is taken) + suffix, created as CreateNewFile
+// does. Sets *path to the name; null with errno set when none can be made.
+std::FILE* CreateFileBeside(const std::string& stem, const std::string& suffix,
+                            const std::string& permissionsOf, std::string* path);
+
+// Flushes the stream and its file's data to the disk.
+bool SyncFile(std::FILE* stream);
+
+// The reason for an errno, in the words a user needs.
+std::string ErrorText(int error);
+
+// The same for a failed write, the moment it failed: on Windows the
+// system's reason tells a closed pipe apart.
+std::string WriteErrorText(int error);
+
+// This process's id, which names the files it makes beside others.
+int ProcessId();
