@@ -59,7 +59,7 @@ MediaTools FindMediaTools(const std::string& dir) {
         throw HostError(kExitData,
                         std::string("no ") + missing + kProgramSuffix + " in " + dir +
                             " (--ffmpeg names the folder that holds ffmpeg and ffprobe)");
-    throw HostError(kExitData, std::string(missing) +
-                                   " was not found on the PATH: install ffmpeg (on Debian: "
-                                   "apt-get install ffmpeg) or give its folder with --ffmpeg DIR");
+    throw HostError(kExitData, std::string(missing) + kProgramSuffix +
+                                   " was not found on the PATH: " + kGetMediaTools +
+                                   ", or give its folder with --ffmpeg DIR");
 }

@@ -13,6 +13,8 @@
 std::string PathVariable();
 extern const char kPathListSeparator;
 extern const char kProgramSuffix[];
+// How a user of this system gets ffmpeg and ffprobe.
+extern const char kGetMediaTools[];
 
 // A file that can be run: on Windows any file that is no directory,
 // elsewhere a regular file this user may execute.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 const char kPathListSeparator = ':';
+const char kGetMediaTools[] = "install ffmpeg (on Debian and Ubuntu: apt-get install ffmpeg)";
 const char kProgramSuffix[] = "";
 
 std::string PathVariable() {

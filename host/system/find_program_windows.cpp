@@ -6,6 +6,8 @@
 #include "host/system/wide_text_windows.h"
 
 const char kPathListSeparator = ';';
+const char kGetMediaTools[] =
+    "get a Windows build of ffmpeg (ffmpeg.exe and ffprobe.exe) and put its folder on the PATH";
 const char kProgramSuffix[] = ".exe";
 
 std::string PathVariable() {

@@ -78,7 +78,10 @@ TEST(FindMediaTools, SaysHowToGetThem) {
         std::string dir;
         std::string message;
     } cases[] = {
-        {"", "ffmpeg was not found on the PATH: install ffmpeg"},
+        // What to get, in the words of the system it runs on.
+        {"", std::string("ffmpeg") + kExe + " was not found on the PATH: " +
+                 (*kExe ? "get a Windows build of ffmpeg (ffmpeg.exe and ffprobe.exe)"
+                        : "install ffmpeg (on Debian and Ubuntu: apt-get install ffmpeg)")},
         {half.path().string(), std::string("no ffprobe") + kExe + " in " + half.path().string()},
     };
     for (const auto& c : cases) {
