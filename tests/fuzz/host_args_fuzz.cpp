@@ -2,6 +2,7 @@
 // error or a usable result, never a crash. Accepted setting values must
 // read back the same when formatted.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settingsPath = (std::filesystem::temp_directory_path() /
                     ("gf-host-fuzz-" + std::to_string(getpid()) + ".ini"))
                        .string();
+    // libFuzzer ends a timed run through exit(): the file goes with it.
+    std::atexit([] { std::filesystem::remove(settingsPath); });
     return 0;
 }
 
@@ -53,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (!current.empty()) args.push_back(current);
-    CommandLine line;
+    CommandLine parsedLine;
     bool parsed = false;
     try {
-        line = ParseCommandLine(args);
+        parsedLine = ParseCommandLine(args);
         parsed = true;
     } catch (const HostError& e) {
         Check(e.code() == kExitUsage && e.what()[0] != '\0');
     }
-    const Options& options = line.options;
+    const Options& options = parsedLine.options;
     if (parsed && !options.help) {
-        const bool needsModule = line.command->module == ModuleUse::kLoaded;
+        const bool needsModule = parsedLine.command->module == ModuleUse::kLoaded;
         Check(!needsModule || !options.module.empty());
         Check(options.width % 2 == 0 && options.width >= 0 && options.height >= 0);
     }

@@ -54,6 +54,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::filesystem::temp_directory_path() / ("gf-settings-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    // libFuzzer ends a timed run through exit(): the folder goes with it.
+    static const std::filesystem::path made = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(made.parent_path(), ignored);
+        std::filesystem::remove_all(made, ignored);
+    });
     return 0;
 }
 
