@@ -10,7 +10,7 @@
 
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
-#include "host/files/temp_output.h"
+#include "host/files/staged_write.h"
 #include "host/media/bounded_queue.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
@@ -68,7 +68,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     const ClipInfo clip = ProbeClip(tools, options.input);
     const std::string pixFmt = DecodeFormatWithNote(clip);
 
-    TempOutput temp(options.output);
+    StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const EncodePlan plan = PlanEncode(
         clip, {options.input, options.output, temp.path(), pixFmt, options.encoderOptions});
     for (const std::string& note : plan.notes) Note(note);
