@@ -1,6 +1,6 @@
 #include "host/cli/help.h"
 
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/system/host_error.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 
 void RunBench(PluginHost& host, const Options& options) {
     const std::size_t rowBytes = static_cast<std::size_t>(options.width) * 2;

@@ -7,7 +7,7 @@
 
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
-#include "host/files/temp_output.h"
+#include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_pipeline.h"
@@ -21,7 +21,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     const ClipInfo& clip = session.clip;
     const std::string& pixFmt = session.pixFmt;
 
-    TempOutput temp(options.output);
+    StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const EncodePlan plan = PlanEncode(
         clip, {options.input, options.output, temp.path(), pixFmt, options.encoderOptions});
     for (const std::string& note : plan.notes) Note(note);

@@ -1,7 +1,7 @@
 // gammahost info: the filter and its five settings, as the module describes them.
 #include "host/commands/commands.h"
 
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/module/setting_value.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "host/commands/commands.h"
 
 #include "host/commands/table_source.h"
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/module/stored_table_check.h"
 
 void RunIni(PluginHost& host, const Options& options) {

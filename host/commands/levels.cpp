@@ -7,7 +7,7 @@
 
 #include "host/analysis/luma_levels.h"
 #include "host/commands/commands.h"
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"

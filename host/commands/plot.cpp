@@ -3,7 +3,7 @@
 
 #include "host/commands/commands.h"
 #include "host/commands/table_source.h"
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/module/apply_settings.h"
 #include "host/module/setting_keys.h"
 #include "host/render/curve_plot.h"

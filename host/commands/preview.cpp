@@ -7,7 +7,7 @@
 
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
-#include "host/files/temp_output.h"
+#include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/module/plugin_host.h"
@@ -108,7 +108,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     std::copy(frames.data(), after, after);
     ModuleStep(host, layout).Filter(after);
 
-    TempOutput temp(options.output);
+    StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const std::string before = "before", label = AfterLabel(host);
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/commands/commands.h"
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/system/console.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
@@ -72,7 +72,7 @@ void RunFrames(PluginHost& host, const Options& o) {
     std::string inName;
     const Input in{OpenInput(o.input, &inName), inName};
     std::vector<std::uint8_t> frame = AllocateFrame(o.width, o.height);
-    OutputFile out(o.output);
+    StagedWrite out(o.output);
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(o.width) * 2;
     const std::size_t size = frame.size();
 

@@ -2,7 +2,7 @@
 #include "host/commands/commands.h"
 
 #include "host/commands/table_source.h"
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 
 void RunTable(PluginHost& host, const Options& options) {
     const LumaTable m = CommandMapping(host, options).table;

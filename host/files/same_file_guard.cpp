@@ -1,6 +1,7 @@
 #include "host/files/same_file_guard.h"
 
-#include "host/system/file_io.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "host/system/child_process.h"
 
+#include "host/system/interrupt.h"
+
 namespace {
 
 // Enough for many lines of any message ffmpeg writes; older text is dropped.
@@ -60,6 +62,12 @@ std::string WindowsCommandLine(const std::vector<std::string>& args) {
         line += '"';
     }
     return line;
+}
+
+int ChildProcess::Wait() {
+    const int status = Reap();
+    StopIfInterrupted();
+    return status;
 }
 
 std::size_t ChildProcess::ReadFull(void* buffer, std::size_t size) {

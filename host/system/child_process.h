@@ -5,6 +5,14 @@
 // kept for the message when the child fails. Only the child's own pipe ends
 // are passed to it: a second child holding the first one's input open would
 // keep it from ever seeing the end of its input.
+//
+// On an interrupt (see interrupt.h) a running child is ended at once, on
+// both targets and whatever it does with the interrupt itself: SIGKILL,
+// TerminateProcess. Its pipes close, so that a Read or Write waiting on
+// them returns; from then on a Read that ends, a Write that fails, Wait
+// and the start of another child throw HostError("interrupted"), and the
+// run unwinds. The destructor still waits for the child, so that none
+// outlives gammahost.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +60,9 @@ class ChildProcess {
     struct Impl;
 
   private:
+    // Wait, whether or not an interrupt has come.
+    int Reap();
+
     std::unique_ptr<Impl> impl_;
 };
 

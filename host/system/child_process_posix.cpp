@@ -60,6 +60,7 @@ struct Pipe {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            unsigned pipes)
     : impl_(std::make_unique<Impl>()) {
+    StopIfInterrupted();
     // A child that ends early must make our write fail, not end us.
     signal(SIGPIPE, SIG_IGN);
     Pipe in, out, err;
@@ -82,6 +83,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw HostError(kExitData, "cannot run " + program + ": " + std::strerror(rc));
+    WatchChild(impl_->pid);
 
     if (pipes & kPipeInput) impl_->input = in.Take(1);
     if (pipes & kPipeOutput) impl_->output = out.Take(0);
@@ -103,7 +105,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
     if (!impl_->waited) {
         Kill();
-        Wait();
+        Reap();
     }
 }
 
@@ -111,8 +113,9 @@ std::size_t ChildProcess::Read(void* buffer, std::size_t size) {
     if (impl_->output < 0) return 0;
     for (;;) {
         const ssize_t n = read(impl_->output, buffer, size);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n > 0) return static_cast<std::size_t>(n);
         StopIfInterrupted();
+        if (n == 0) return 0;
         if (errno != EINTR)
             throw HostError(kExitData,
                             std::string("cannot read from a child: ") + std::strerror(errno));
@@ -137,10 +140,17 @@ bool ChildProcess::Write(const void* data, std::size_t size) {
 
 void ChildProcess::CloseInput() { CloseFd(impl_->input); }
 
-int ChildProcess::Wait() {
+int ChildProcess::Reap() {
     if (impl_->waited) return impl_->status;
     CloseFd(impl_->input);
     CloseFd(impl_->output);
+    // Watched until it has ended but is not yet reaped, so that its id,
+    // which an interrupt may still kill, cannot be another process's.
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(impl_->pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    UnwatchChild(impl_->pid);
     int status = 0;
     while (waitpid(impl_->pid, &status, 0) < 0 && errno == EINTR) {
     }

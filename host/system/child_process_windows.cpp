@@ -7,8 +7,9 @@
 #include <windows.h>
 
 #include "host/system/child_process.h"
-#include "host/system/file_io.h"
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
+#include "host/system/wide_text_windows.h"
 
 struct ChildProcess::Impl {
     HANDLE process = nullptr;
@@ -86,6 +87,7 @@ DWORD WINAPI DrainErrors(void* arg) {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            unsigned pipes)
     : impl_(std::make_unique<Impl>()) {
+    StopIfInterrupted();
     Pipe in, out, err;
     HANDLE null =
         CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -132,6 +134,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     if (!created) throw HostError(kExitData, "cannot run " + program + ": " + SystemMessage(code));
     CloseHandle(pi.hThread);
     impl_->process = pi.hProcess;
+    WatchChild(reinterpret_cast<std::intptr_t>(pi.hProcess));
     if (pipes & kPipeInput) impl_->input = in.Take(in.write);
     if (pipes & kPipeOutput) impl_->output = out.Take(out.read);
     impl_->error = err.Take(err.read);
@@ -141,7 +144,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
     if (!impl_->waited) {
         Kill();
-        Wait();
+        Reap();
     }
 }
 
@@ -149,8 +152,10 @@ std::size_t ChildProcess::Read(void* buffer, std::size_t size) {
     if (impl_->output == nullptr) return 0;
     DWORD n = 0;
     const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (ReadFile(impl_->output, buffer, want, &n, nullptr)) return n;
-    const DWORD code = GetLastError();
+    const bool read = ReadFile(impl_->output, buffer, want, &n, nullptr) != 0;
+    if (read && n > 0) return n;
+    const DWORD code = read ? ERROR_BROKEN_PIPE : GetLastError();
+    StopIfInterrupted();
     if (code == ERROR_BROKEN_PIPE) return 0;
     throw HostError(kExitData, "cannot read from a child: " + SystemMessage(code));
 }
@@ -161,7 +166,10 @@ bool ChildProcess::Write(const void* data, std::size_t size) {
     while (size > 0) {
         DWORD n = 0;
         const DWORD chunk = size > kPipeBytes ? kPipeBytes : static_cast<DWORD>(size);
-        if (!WriteFile(impl_->input, p, chunk, &n, nullptr)) return false;
+        if (!WriteFile(impl_->input, p, chunk, &n, nullptr)) {
+            StopIfInterrupted();
+            return false;
+        }
         p += n;
         size -= n;
     }
@@ -170,11 +178,12 @@ bool ChildProcess::Write(const void* data, std::size_t size) {
 
 void ChildProcess::CloseInput() { CloseOne(impl_->input); }
 
-int ChildProcess::Wait() {
+int ChildProcess::Reap() {
     if (impl_->waited) return impl_->status;
     CloseOne(impl_->input);
     CloseOne(impl_->output);
     WaitForSingleObject(impl_->process, INFINITE);
+    UnwatchChild(reinterpret_cast<std::intptr_t>(impl_->process));
     DWORD code = 1;
     GetExitCodeProcess(impl_->process, &code);
     if (impl_->drain != nullptr) WaitForSingleObject(impl_->drain, INFINITE);

@@ -1,49 +1,48 @@
 #include "host/system/interrupt.h"
 
-#include <csignal>
-
 #include "host/system/host_error.h"
+#include "host/system/interrupt_state.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+namespace interrupt {
 
-namespace {
+std::atomic<bool> gInterrupted{false};
+std::atomic<bool> gUnwinds{false};
+SignalSafeSet<const char*> gStagedFiles;
+SignalSafeSet<std::intptr_t> gChildren;
 
-volatile std::sig_atomic_t gInterrupted = 0;
+}  // namespace interrupt
 
-#if defined(_WIN32)
-BOOL WINAPI OnConsoleEvent(DWORD) {
-    gInterrupted = 1;
-    return TRUE;  // handled: the main thread unwinds
-}
-#else
-extern "C" void OnSignal(int) { gInterrupted = 1; }
-#endif
-
-}  // namespace
+using namespace interrupt;
 
 void CatchInterrupts() {
-#if defined(_WIN32)
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-#else
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a blocked read or write returns
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal the shell has us ignore (Ctrl+C for a job in the
-        // background) stays ignored.
-        struct sigaction old = {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
-#endif
+    gUnwinds = true;
+    InstallHandlers();
 }
-
-bool Interrupted() { return gInterrupted != 0; }
 
 void StopIfInterrupted() {
     if (gInterrupted) throw HostError(kExitData, "interrupted");
 }
+
+void RemovedOnInterrupt::Watch(const std::string& path) {
+    Stop();
+    InstallHandlers();
+    path_ = path;
+    gStagedFiles.Add(path_.c_str());
+    watched_ = true;
+}
+
+void RemovedOnInterrupt::Stop() {
+    if (!watched_) return;
+    gStagedFiles.Remove(path_.c_str());
+    watched_ = false;
+}
+
+void WatchChild(std::intptr_t child) {
+    InstallHandlers();
+    gChildren.Add(child);
+    // An interrupt that came while the child was being started found it
+    // not yet watched.
+    if (gInterrupted) EndChild(child);
+}
+
+void UnwatchChild(std::intptr_t child) { gChildren.Remove(child); }

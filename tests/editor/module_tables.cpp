@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "host/files/output_file.h"
+#include "host/files/staged_write.h"
 #include "host/module/plugin_host.h"
 #include "host/system/terminal.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                   white = host.FindRow("WhiteLevel"), stored = host.FindRow("bUseStoredTable");
         *host.row(stored).pCurrentValue = 0;
         PrepareStandardStreams();
-        OutputFile out("");
+        StagedWrite out("");
         long g, b, w;
         while (std::scanf("%ld %ld %ld", &g, &b, &w) == 3) {
             *host.row(gamma).pCurrentValue = static_cast<std::int32_t>(g);

@@ -213,6 +213,15 @@ row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*'
      for i in $(seq 100); do ls term.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      kill -TERM $pid; wait $pid; }' \
   'echo old | same - term.raw && [ -z "$(ls | grep gammahost-)" ]'
+# Ctrl+C (a console's Ctrl+C under Wine), which a background job ignores
+# unless it is given back; a run that still waits 20 s on is killed.
+row "a run stopped by Ctrl+C leaves the old file and nothing beside it" "$(on_wine && echo 58 || echo 130)" '*' \
+  'echo old > int.raw && mkfifo int.fifo &&
+   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input int.fifo --output int.raw & pid=$!
+     exec 3> int.fifo; head -c 48 in.raw >&3
+     for i in $(seq 100); do ls int.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
+     kill -INT $pid; timeout 20 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
+  'echo old | same - int.raw && [ -z "$(ls | grep gammahost-)" ]'
 row "levels: standard output appends to its input: refused" 2 "standard output is the input path lv.raw" \
   'cp in.raw lv.raw && gh levels lv.raw --size 8x3 >> lv.raw' \
   'same in.raw lv.raw'

@@ -73,6 +73,16 @@ row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encod
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
+# Ctrl+C while the decoder waits for the rest of its input (half a clip in
+# a pipe): gammahost ends its children, which do not see the interrupt
+# themselves here, and unwinds. A run that still waits 20 s on is killed.
+row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" 1 'interrupted' \
+  'echo old > cut.nut && mkfifo half.fifo &&
+   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" filter "$M" half.fifo cut.nut --ffmpeg "$tools" & pid=$!
+     cat four.fake > half.fifo; exec 3> half.fifo; head -c 20 four.fake >&3; sleep 0.5
+     kill -INT $pid; timeout 20 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; rc=$?
+     (trap "" PIPE; printf x >&3) 2> /dev/null || : > decoder-ended; exit $rc; }' \
+  '[ -e decoder-ended ] && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "ffprobe's reason for a missing clip" 1 'cannot read missing.fake: No such file or directory' \
   'gh filter "$M" missing.fake x.nut --ffmpeg "$tools"'
 row "no ffmpeg in the folder given" 1 'no ffmpeg' 'gh filter "$M" four.fake x.nut --ffmpeg empty'

@@ -7,11 +7,22 @@
 #include <gtest/gtest.h>
 
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
 #include "tests/support/scratch_dir.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
 #endif
 
 namespace {
@@ -177,6 +188,106 @@ TEST(ChildProcess, ChildGetsNoDescriptorsButItsOwn) {
     ChildProcess other(HelperPath(), Helper({"cat"}),
                        ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
     EXPECT_EQ(count(), alone);
+}
+#endif
+
+#if !defined(_WIN32)
+// SIGTERM from a thread of its own in a moment, this thread holding it off,
+// so that only the end of the child can bring back a call waiting on it.
+// A call still waiting ten seconds on fails the test.
+void InterruptSoon() {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    std::thread([term] {
+        pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::_Exit(3);
+    }).detach();
+}
+
+// Runs body in a process of its own, as a run of gammahost: its wait
+// status, once the process is gone, and whether the children it started
+// were gone by then too (they hold a pipe's writing end that it gave them).
+struct RunEnd {
+    int status = -1;
+    bool childrenGone = false;
+};
+RunEnd RunApart(const std::function<void()>& body) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        body();
+        std::_Exit(0);
+    }
+    close(ends[1]);
+    RunEnd end;
+    waitpid(pid, &end.status, 0);
+    pollfd p = {ends[0], POLLIN, 0};
+    char byte;
+    end.childrenGone = poll(&p, 1, 5000) == 1 && read(ends[0], &byte, 1) == 0;
+    close(ends[0]);
+    return end;
+}
+
+// An interrupt in a run that unwinds ends the child at once: a read, a
+// write or a wait on it returns with "interrupted", and the child is gone
+// by the time the run has unwound.
+TEST(ChildProcessInterrupt, EndsTheChildAndTheCallWaitingOnIt) {
+    const struct {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::function<void(ChildProcess&)> wait;
+    } cases[] = {
+        {"a read", HelperPath(), Helper({"cat"}),
+         [](ChildProcess& child) {
+             char byte;
+             child.Read(&byte, 1);
+         }},
+        // cat's output is never read: it stops reading its input.
+        {"a write", HelperPath(), Helper({"cat"}),
+         [](ChildProcess& child) {
+             const std::string block(16 << 20, 'x');
+             child.Write(block.data(), block.size());
+         }},
+        {"a wait", "/bin/sleep", {"sleep", "30"}, [](ChildProcess& child) { child.Wait(); }},
+    };
+    for (const auto& c : cases) {
+        const RunEnd end = RunApart([&] {
+            int code = 1;
+            try {
+                CatchInterrupts();
+                ChildProcess child(c.program, c.args,
+                                   ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+                InterruptSoon();
+                c.wait(child);
+            } catch (const HostError& e) {
+                code = std::string(e.what()) == "interrupted" ? 0 : 2;
+            }
+            std::_Exit(code);
+        });
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+            << c.name << ": wait status " << end.status;
+        EXPECT_TRUE(end.childrenGone) << c.name << ": the child outlived the run";
+    }
+}
+
+// Where the run does not unwind, the process ends by the signal and takes
+// its child with it.
+TEST(ChildProcessInterrupt, AProcessEndedByTheSignalEndsItsChild) {
+    const RunEnd end = RunApart([] {
+        ChildProcess child("/bin/sleep", {"sleep", "30"}, ChildProcess::kNoPipes);
+        std::raise(SIGTERM);
+    });
+    EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
+        << "wait status " << end.status;
+    EXPECT_TRUE(end.childrenGone) << "the child outlived gammahost";
 }
 #endif
 
