@@ -100,3 +100,29 @@ export function profileCases() {
   }
   return cases;
 }
+
+// tests/data/levels_cases.txt: "percentile | name | samples | percent | value"
+// and "suggest | name | samples | clip | black white gamma | note", samples
+// as V, V*N or A-B words, made into 256 counts.
+export function levelsCases() {
+  const counts = text => {
+    const c = new Array(256).fill(0);
+    for (const word of text.split(/\s+/).filter(Boolean)) {
+      const m = /^(\d+)(?:-(\d+))?(?:\*(\d+))?$/.exec(word);
+      if (!m) throw new Error("bad samples word " + word);
+      for (let v = Number(m[1]); v <= Number(m[2] ?? m[1]); v++) c[v] += Number(m[3] ?? 1);
+    }
+    return c;
+  };
+  const cases = { percentile: [], suggest: [] };
+  for (const line of readFileSync(dataFile("levels_cases.txt"), "utf8").split("\n")) {
+    if (!line.trim() || line.startsWith("#")) continue;
+    const [kind, name, samples, number, ...want] = line.split(" | ").map(f => f.trim());
+    if (kind === "percentile") cases.percentile.push({ name, counts: counts(samples), percent: Number(number), value: Number(want[0]) });
+    else if (kind === "suggest") {
+      const [black, white, gamma] = want[0].split(" ").map(Number);
+      cases.suggest.push({ name, counts: counts(samples), clip: Number(number), black, white, gamma, note: want[1] === "-" ? "" : want[1] });
+    } else throw new Error("malformed case line: " + line);
+  }
+  return cases;
+}

@@ -9,7 +9,8 @@ import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/li
 import {
   addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke,
 } from "../../editor/parts/model.mjs";
-import { keyPointCases, profileCases } from "./helpers.mjs";
+import { percentile, suggestLevels } from "../../editor/parts/levels.mjs";
+import { keyPointCases, levelsCases, profileCases } from "./helpers.mjs";
 
 test("key-point tables and refusals equal the shared cases", () => {
   const cases = keyPointCases();
@@ -25,6 +26,19 @@ test("the gamma.ini reader gives the native reader's value for every shared case
   assert.ok(cases.length > 0);
   assert.deepEqual(Object.fromEntries(cases.map(c => [c.name, lookup(Uint8Array.from(c.bytes), "Gamma", c.key, 7)])),
     Object.fromEntries(cases.map(c => [c.name, c.want])));
+});
+
+test("percentiles and suggested levels equal the shared cases of gammahost levels", () => {
+  const cases = levelsCases();
+  assert.ok(cases.percentile.length >= 10 && cases.suggest.length >= 10);
+  for (const c of cases.percentile)
+    assert.ok(Math.abs(percentile(c.counts, c.percent) - c.value) <= 1e-9, `${c.name}: ${percentile(c.counts, c.percent)}`);
+  for (const c of cases.suggest) {
+    const s = suggestLevels(c.counts, c.clip);
+    assert.deepEqual([s.black, s.white, s.gamma], [c.black, c.white, c.gamma], c.name);
+    if (c.note) assert.ok(s.note.includes(c.note), `${c.name}: "${s.note}"`);
+    else assert.equal(s.note, "", c.name);
+  }
 });
 
 test("a table written as gamma.ini reads back to itself", () => {
