@@ -43,9 +43,9 @@ const thousandths = v => (v < 0 ? "-" : "") + Math.trunc(Math.abs(v) / 1000) + "
 export function suggestLevels(counts, clip = DEFAULT_CLIP) {
   const total = sum(counts);
   if (total === 0) throw new Error("no samples");
-  const s = { black: roundHalfAway(percentile(counts, clip, total)),
-    white: roundHalfAway(percentile(counts, 100 - clip, total)),
-    median: percentile(counts, 50, total), gamma: 1000, note: "" };
+  const low = percentile(counts, clip, total), high = percentile(counts, 100 - clip, total);
+  const s = { black: roundHalfAway(low), white: roundHalfAway(high), gamma: 1000, note: "",
+    low, high, median: percentile(counts, 50, total) };
   if (s.white <= s.black) {
     if (s.black === 255) s.black = 254;
     s.white = s.black + 1;
@@ -60,4 +60,16 @@ export function suggestLevels(counts, clip = DEFAULT_CLIP) {
   s.gamma = Math.min(GAMMA_MAX, Math.max(GAMMA_MIN, gamma));
   if (s.gamma !== gamma) s.note = "the median needs a Gamma of " + thousandths(gamma) + ", outside the setting's range";
   return s;
+}
+
+// A percentage as gammahost levels prints one (six digits at most), and a
+// level: "17" or "17.4".
+const percentText = p => String(Number(p.toPrecision(6))) + " %";
+const levelText = v => (v === Math.floor(v) ? String(v) : v.toFixed(1));
+
+// What a suggestion used and gave, in a sentence.
+export function describeLevels(s, clip) {
+  return `Black ${s.black} and White ${s.white} from the ${percentText(clip)} and ${percentText(100 - clip)} ` +
+    `percentiles of the picture's luma (${levelText(s.low)} and ${levelText(s.high)}); Gamma ${thousandths(s.gamma)} ` +
+    `puts its median, ${levelText(s.median)}, at mid-grey` + (s.note ? ` (${s.note})` : "") + ".";
 }

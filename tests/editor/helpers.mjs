@@ -126,3 +126,22 @@ export function levelsCases() {
   }
   return cases;
 }
+
+// A pixel through the table as the module maps Y' (BT.601), in whole
+// numbers: its luma in thousandths, then Y' and the shift of R, G and B
+// each rounded half up once.
+export function mappedExactly([r, g, b], table, full) {
+  const key = 299 * r + 587 * g + 114 * b;
+  const half = (num, den) => Math.floor((2 * num + den) / (2 * den));
+  const y = full ? half(key, 1000) : half(16 * 255000 + 219 * key, 255000);
+  const shift = full ? half(1000 * table[y] - key, 1000) : half((table[y] - 16) * 255000 - 219 * key, 219000);
+  return [r, g, b].map(c => Math.min(255, Math.max(0, c + shift)));
+}
+
+// ffmpeg, as the tests use it to make clips and read pictures.
+export const ffmpeg = args => execFileSync("ffmpeg", ["-loglevel", "error", "-y", ...args], { maxBuffer: 1 << 30 });
+
+// A picture or a clip's frame as RGB bytes, converted with exact rounding.
+export const rgbOf = (file, at) =>
+  ffmpeg([...(at === undefined ? [] : ["-ss", String(at)]), "-i", file, "-frames:v", "1",
+    "-vf", "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=bt601", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
