@@ -364,7 +364,7 @@ function testPicture() {
   }
   const canvas = new OffscreenCanvas(w, h);
   canvas.getContext("2d").putImageData(img, 0, 0);
-  return { drawable: canvas, width: w, height: h, kind: "test" };
+  return { drawable: canvas, width: w, height: h, kind: "test", name: "" };
 }
 
 async function openImage(file) {
@@ -376,7 +376,7 @@ async function openImage(file) {
     return;
   }
   say("");
-  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image" });
+  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name });
 }
 
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
@@ -452,7 +452,7 @@ async function openClip(file) {
   } catch {}
   say("");
   if (previous?.drawable.close) previous.drawable.close();
-  state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip" };
+  state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;
   $("clip-controls").classList.remove("hidden");
