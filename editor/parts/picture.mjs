@@ -34,9 +34,9 @@ export function lumaShifts(table, inputs, full) {
 
 // The 256 counts of the table's inputs over a picture's pixels (Uint32Array).
 export function lumaHistogram(pixels, inputs) {
-  const counts = new Array(256).fill(0);
+  const counts = new Float64Array(256);
   for (let p = 0; p < pixels.length; p++) counts[inputs[lumaKey(pixels[p])]]++;
-  return counts;
+  return Array.from(counts);
 }
 
 const clamp = v => (v < 0 ? 0 : v > 255 ? 255 : v);

@@ -321,7 +321,9 @@ function grab() {
     previewCanvas.width = w;
     previewCanvas.height = h;
   }
-  previewCanvas.style.width = state.actualSize ? w / devicePixelRatio + "px" : "";
+  // Set only when it changes: a style change each frame costs a layout.
+  const cssWidth = state.actualSize ? w / devicePixelRatio + "px" : "";
+  if (previewCanvas.style.width !== cssWidth) previewCanvas.style.width = cssWidth;
   state.shownEdge = -1;
   analyse();
 }
