@@ -1,6 +1,6 @@
 // The page's one state object, and the changes that the pointer, the keys
 // and a link make to it. No DOM: node's tests import this file.
-import { curveTable, pointsTable } from "./tables.mjs";
+import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
 
 export const defaultPoints = () => [[0, 0], [64, 80], [192, 224], [255, 255]];
 
@@ -16,12 +16,16 @@ export function newState() {
     dragging: -1,        // the key point the pointer holds
     lastFreehand: null,  // [x, y] where the freehand stroke last was
     // The preview.
-    source: null,        // ImageData of the picture
-    lumaIndex: null,     // per pixel: Y' rounded, the table's input
-    offsets: null,       // per pixel and channel: R, G, B minus the luma in RGB units
-    histogram: new Array(256).fill(0),
+    picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name }
+    actualSize: false,   // the 1:1 view: one pixel of the picture to one of the screen
+    source: null,        // ImageData of the picture at its shown size
+    out: null,           // ImageData of what the preview shows
+    shownEdge: -1,       // the column where "after" starts in out; -1: out is stale
+    histogram: new Array(256).fill(0),  // of the picture's Y', the table's inputs
     split: 0.5,          // where the divider stands, 0 (all after) to 1 (all before)
     movingDivider: false,
+    frameTime: -1,       // a clip's shown frame, in seconds
+    framesShown: 0,      // the clip's frames mapped and shown so far
   };
 }
 
@@ -61,6 +65,20 @@ export function movePoint(s, k, x, y) {
   const lo = k > 0 ? s.points[k - 1][0] + 1 : 0;
   const hi = k < s.points.length - 1 ? s.points[k + 1][0] - 1 : 255;
   s.points[k] = [Math.min(hi, Math.max(lo, x)), Math.min(255, Math.max(0, y))];
+}
+
+// Point k from the text of its input and output fields, checked as a link's
+// points are: "" when it is set, else why not (the points stay as they were).
+export function typePoint(s, k, inputText, outputText) {
+  const words = s.points.map((p, i) => (i === k ? inputText.trim() + "/" + outputText.trim() : p[0] + "/" + p[1]));
+  try {
+    const points = parsePoints(words.join(" "));
+    if (points.length !== s.points.length) throw new Error("bad point \"" + words[k] + "\"");
+    s.points = points;
+    return "";
+  } catch (err) {
+    return err.message;
+  }
 }
 
 // Two points always stay: fewer make no table.

@@ -3,9 +3,11 @@
 import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
 import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
+import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
+import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns } from "./picture.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
-  removePoint, setBlack, setWhite, startStroke,
+  removePoint, setBlack, setWhite, startStroke, typePoint,
 } from "./model.mjs";
 
 const $ = id => document.getElementById(id);
@@ -26,6 +28,7 @@ function update() {
   $("white-slider").value = state.white;
   $("white-number").value = state.white;
   $("interp").value = state.interp;
+  showPoint();
   $("gamma-ini").textContent = profile.iniText(state.table);
   const fragment = "#" + fragmentFor(state);
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
@@ -60,9 +63,11 @@ function drawCurve() {
   }
   c.strokeStyle = "#e6e6e6";
   c.lineWidth = 1;
+  // At the centres of the entries that the axes number.
   for (let g = 32; g < 256; g += 32) {
-    c.beginPath(); c.moveTo(g * SCALE, 0); c.lineTo(g * SCALE, h); c.stroke();
-    c.beginPath(); c.moveTo(0, h - g * SCALE); c.lineTo(w, h - g * SCALE); c.stroke();
+    const [x, y] = toCanvas(g, g);
+    c.beginPath(); c.moveTo(x, 0); c.lineTo(x, h); c.stroke();
+    c.beginPath(); c.moveTo(0, y); c.lineTo(w, y); c.stroke();
   }
   c.strokeStyle = "#b0b0b0";
   c.setLineDash([4, 4]);
@@ -84,6 +89,50 @@ function drawCurve() {
       c.stroke();
     });
   }
+}
+
+// The axes' numbers, at the centres of their entries.
+for (const v of [0, 32, 64, 96, 128, 160, 192, 224, 255]) {
+  const at = ((v + 0.5) / 256 * 100) + "%";
+  const x = document.createElement("span"), y = document.createElement("span");
+  x.textContent = y.textContent = String(v);
+  x.style.left = at;
+  y.style.bottom = at;
+  $("ticks-x").append(x);
+  $("ticks-y").append(y);
+}
+for (const [axis, text] of [["x", "input"], ["y", "output"]]) {
+  const label = document.createElement("span");
+  label.className = "axis";
+  label.textContent = text;
+  if (axis === "x") Object.assign(label.style, { left: "50%", top: "17px" });
+  else Object.assign(label.style, { bottom: "50%", left: "8px", right: "auto", transform: "translate(-50%, 50%) rotate(-90deg)" });
+  $("ticks-" + axis).append(label);
+}
+
+// What lies under the pointer: its input and output, and the table's
+// output for that input.
+function showCursor(x, y) {
+  $("readout").textContent = x === undefined ? ""
+    : `Cursor: input ${x}, output ${y}; the table maps ${x} to ${state.table[x]}.`;
+}
+curveCanvas.addEventListener("pointerleave", () => showCursor());
+
+// The selected key point in its fields; none selected, the fields are off.
+function showPoint() {
+  const point = state.mode === "points" ? state.points[state.selected] : undefined;
+  for (const [id, i] of [["point-input", 0], ["point-output", 1]]) {
+    $(id).disabled = !point;
+    $(id).value = point ? point[i] : "";
+  }
+}
+for (const id of ["point-input", "point-output"]) {
+  $(id).addEventListener("change", () => {
+    if (state.selected < 0) return;
+    const why = typePoint(state, state.selected, $("point-input").value, $("point-output").value);
+    say(why ? "The point was not changed: " + why + "." : "");
+    update();
+  });
 }
 
 // Points within ten canvas pixels are under the pointer.
@@ -114,6 +163,7 @@ curveCanvas.addEventListener("pointermove", e => {
     continueStroke(state, x, y);
     update();
   }
+  showCursor(x, y);
 });
 curveCanvas.addEventListener("pointerup", () => endStroke(state));
 curveCanvas.addEventListener("pointercancel", () => endStroke(state));
@@ -206,56 +256,40 @@ $("save-ini").addEventListener("click", () => {
 
 // ---- Preview -------------------------------------------------------------
 
-// BT.601 luma weights. Video range puts Y' in 16..235, full range in 0..255.
-const KR = 0.299, KB = 0.114, KG = 1 - KR - KB;
+// The picture is drawn at its shown size into work and read back; the
+// preview shows it before and after, split at the divider.
 const previewCanvas = $("preview");
-const previewCtx = previewCanvas.getContext("2d", { willReadFrequently: true });
+const previewCtx = previewCanvas.getContext("2d");
+const work = new OffscreenCanvas(1, 1);
+const workCtx = work.getContext("2d", { willReadFrequently: true });
+const words = image => new Uint32Array(image.data.buffer);
 
-function analyse() {
+// The table's input for each luma, for the range the box says.
+let inputs = { full: null, table: null };
+function rangeInputs() {
   const full = $("full-range").checked;
-  const gain = full ? 1 : 219 / 255, offset = full ? 0 : 16;
-  const d = state.source.data, n = state.source.width * state.source.height;
-  const lumaIndex = new Uint8Array(n), offsets = new Float32Array(3 * n), histogram = new Array(256).fill(0);
-  for (let p = 0; p < n; p++) {
-    const r = d[4 * p], g = d[4 * p + 1], b = d[4 * p + 2];
-    const y = KR * r + KG * g + KB * b;
-    const yi = Math.min(255, Math.max(0, Math.round(offset + gain * y)));
-    lumaIndex[p] = yi;
-    histogram[yi]++;
-    // Cb and Cr are kept as they are: only the luma changes.
-    offsets[3 * p] = r - y;
-    offsets[3 * p + 1] = g - y;
-    offsets[3 * p + 2] = b - y;
-  }
-  Object.assign(state, { lumaIndex, offsets, histogram });
+  if (inputs.full !== full) inputs = { full, table: lumaInputs(full) };
+  return inputs.table;
 }
 
+function analyse() {
+  state.histogram = lumaHistogram(words(state.source), rangeInputs());
+}
+
+// What the table changes, the "after" columns; the "before" ones too when
+// the divider has moved or the picture is new.
 function renderPreview() {
-  const { source, lumaIndex, offsets } = state;
+  const { source, out } = state;
   if (!source) return;
-  const full = $("full-range").checked;
-  const gain = full ? 1 : 255 / 219, offset = full ? 0 : 16;
-  const back = new Float64Array(256);  // Y' out to luma in RGB units
-  for (let i = 0; i < 256; i++) back[i] = (state.table[i] - offset) * gain;
-  const w = source.width, h = source.height;
-  const out = new ImageData(w, h);
-  const s = source.data, o = out.data;
-  const edge = Math.round(state.split * w);
-  for (let row = 0; row < h; row++) {
-    for (let col = 0; col < w; col++) {
-      const p = row * w + col, q = 4 * p;
-      if (col < edge) {
-        o[q] = s[q]; o[q + 1] = s[q + 1]; o[q + 2] = s[q + 2];
-      } else {
-        const y = back[lumaIndex[p]];
-        o[q] = Math.round(y + offsets[3 * p]);  // the clamped array clamps
-        o[q + 1] = Math.round(y + offsets[3 * p + 1]);
-        o[q + 2] = Math.round(y + offsets[3 * p + 2]);
-      }
-      o[q + 3] = 255;
-    }
+  const w = source.width, h = source.height, edge = Math.round(state.split * w);
+  mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
+  let from = edge;
+  if (state.shownEdge !== edge) {
+    copyColumns(words(source), words(out), w, 0, edge);
+    state.shownEdge = edge;
+    from = 0;
   }
-  previewCtx.putImageData(out, 0, 0);
+  if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, h);
   placeDivider();
 }
 
@@ -265,11 +299,48 @@ function placeDivider() {
   divider.setAttribute("aria-valuenow", String(Math.round(state.split * 100)));
 }
 
-function setSource(imageData) {
-  state.source = imageData;
-  previewCanvas.width = imageData.width;
-  previewCanvas.height = imageData.height;
+// The picture's size on the page: its own in the 1:1 view, else within 640
+// by 480. In 1:1 one pixel of it is one of the screen's.
+function shownSize({ width, height }) {
+  if (state.actualSize) return [width, height];
+  const scale = Math.min(1, 640 / width, 480 / height);
+  return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
+}
+
+// The picture (or the clip's frame now shown) read at its shown size.
+function grab() {
+  const [w, h] = shownSize(state.picture);
+  if (work.width !== w || work.height !== h) {
+    work.width = w;
+    work.height = h;
+  }
+  workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
+  state.source = workCtx.getImageData(0, 0, w, h);
+  if (!state.out || state.out.width !== w || state.out.height !== h) {
+    state.out = new ImageData(w, h);
+    previewCanvas.width = w;
+    previewCanvas.height = h;
+  }
+  // Set only when it changes: a style change each frame costs a layout.
+  const cssWidth = state.actualSize ? w / devicePixelRatio + "px" : "";
+  if (previewCanvas.style.width !== cssWidth) previewCanvas.style.width = cssWidth;
+  state.shownEdge = -1;
   analyse();
+}
+
+// A new frame of the same picture: its histogram and both halves, the
+// table as it stands.
+function showFrame() {
+  grab();
+  drawCurve();
+  renderPreview();
+}
+
+function setPicture(picture) {
+  closeClip();
+  if (state.picture && state.picture.drawable.close) state.picture.drawable.close();
+  state.picture = picture;
+  grab();
   update();
 }
 
@@ -293,27 +364,136 @@ function testPicture() {
       d[q] = r; d[q + 1] = g; d[q + 2] = b; d[q + 3] = 255;
     }
   }
-  return img;
+  const canvas = new OffscreenCanvas(w, h);
+  canvas.getContext("2d").putImageData(img, 0, 0);
+  return { drawable: canvas, width: w, height: h, kind: "test", name: "" };
 }
 
 async function openImage(file) {
+  let bitmap;
   try {
-    const bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
-    const scale = Math.min(1, 640 / bitmap.width, 480 / bitmap.height);
-    const w = Math.max(1, Math.round(bitmap.width * scale)), h = Math.max(1, Math.round(bitmap.height * scale));
-    const c = new OffscreenCanvas(w, h), x = c.getContext("2d");
-    x.drawImage(bitmap, 0, 0, w, h);
-    bitmap.close();
-    say("");
-    setSource(x.getImageData(0, 0, w, h));
+    bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
   } catch (err) {
     say("Cannot open " + file.name + " as a PNG or JPEG picture.");
+    return;
   }
+  say("");
+  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name });
 }
 
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
-$("test-picture").addEventListener("click", () => setSource(testPicture()));
+$("test-picture").addEventListener("click", () => setPicture(testPicture()));
 $("full-range").addEventListener("change", () => { analyse(); update(); });
+$("actual-size").addEventListener("change", e => {
+  state.actualSize = e.target.checked;
+  document.body.classList.toggle("actual-size", state.actualSize);
+  if (state.picture) showFrame();
+});
+
+// ---- Clips ---------------------------------------------------------------
+
+// The clip plays hidden: each frame it presents is read, mapped and shown.
+const video = $("clip");
+const clock = t => t.toFixed(3) + " s";
+// Each clip opened, and each one closed, ends the frame callbacks of the one before.
+let clipRun = 0;
+
+function onClipFrame(run, frame) {
+  if (run !== clipRun) return;
+  state.frameTime = frame.mediaTime;
+  state.framesShown++;
+  showFrame();
+  $("clip-clock").textContent = clock(frame.mediaTime) + " of " + clock(video.duration);
+  if (document.activeElement !== $("clip-time")) $("clip-time").value = frame.mediaTime;
+  if (document.activeElement !== $("clip-at")) $("clip-at").value = frame.mediaTime.toFixed(3);
+  video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
+}
+
+function closeClip() {
+  if (state.picture?.drawable !== video) return;
+  clipRun++;
+  video.pause();
+  URL.revokeObjectURL(video.src);
+  video.removeAttribute("src");
+  video.load();
+  $("clip-controls").classList.add("hidden");
+  state.frameTime = -1;
+}
+
+// Resolves on the clip's first frame, or rejects when it cannot be played.
+function firstFrame(url) {
+  return new Promise((resolve, reject) => {
+    video.onerror = () => reject(new Error(video.error?.message || "no decoder"));
+    video.onloadedmetadata = () => { if (!video.videoWidth) reject(new Error("it holds no picture")); };
+    video.requestVideoFrameCallback((now, frame) => resolve(frame));
+    video.src = url;
+  });
+}
+
+async function openClip(file) {
+  const url = URL.createObjectURL(file);
+  const previous = state.picture;
+  // Whatever the page showed stays until the clip has a frame.
+  if (previous?.drawable === video) closeClip();
+  let frame;
+  try {
+    frame = await firstFrame(url);
+  } catch (err) {
+    URL.revokeObjectURL(url);
+    video.removeAttribute("src");
+    say("Cannot play " + file.name + " in this browser (" + err.message + ").");
+    return;
+  } finally {
+    video.onerror = video.onloadedmetadata = null;
+  }
+  // A clip's own range, where it says it, as a picture's is set by hand.
+  try {
+    const f = new VideoFrame(video);
+    $("full-range").checked = f.colorSpace.fullRange === true;
+    f.close();
+  } catch {}
+  say("");
+  if (previous?.drawable.close) previous.drawable.close();
+  state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
+  state.frameTime = frame.mediaTime;
+  state.framesShown = 0;
+  $("clip-controls").classList.remove("hidden");
+  $("clip-time").max = video.duration;
+  $("clip-at").max = video.duration;
+  $("play").textContent = "Play";
+  grab();
+  update();
+  const run = ++clipRun;
+  video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
+}
+
+$("open-clip").addEventListener("change", e => { if (e.target.files[0]) openClip(e.target.files[0]); e.target.value = ""; });
+$("play").addEventListener("click", () => { if (video.paused) video.play(); else video.pause(); });
+video.addEventListener("play", () => { $("play").textContent = "Pause"; });
+video.addEventListener("pause", () => { $("play").textContent = "Play"; });
+$("clip-time").addEventListener("input", e => { video.currentTime = Number(e.target.value); });
+$("clip-at").addEventListener("change", e => {
+  const t = Number(e.target.value);
+  if (e.target.value.trim() !== "" && t >= 0 && t <= video.duration) video.currentTime = t;
+  else say("The time of a frame is 0 to " + clock(video.duration) + ", not \"" + e.target.value + "\".");
+});
+
+// ---- Auto levels ---------------------------------------------------------
+
+// Black, White and Gamma from the picture's luma, by gammahost levels' rule.
+$("auto-levels").addEventListener("click", () => {
+  const text = $("auto-clip").value.trim();
+  const micro = scaledDecimal(text, 1e6, 50);
+  if (Number.isNaN(micro) || micro >= 50e6) {
+    say("Clipping takes a percentage from 0 to below 50 with at most 6 decimals, not \"" + text + "\".");
+    return;
+  }
+  const clip = micro / 1e6, levels = suggestLevels(state.histogram, clip);
+  Object.assign(state, { mode: "curve", black: levels.black, white: levels.white, gamma: levels.gamma, selected: -1 });
+  $("levels-note").textContent = describeLevels(levels, clip);
+  say("");
+  update();
+});
 
 // The divider follows the pointer and the arrow keys.
 const box = $("preview-box");
@@ -354,9 +534,10 @@ function applyFragment() {
 
 window.addEventListener("hashchange", () => { applyFragment(); update(); });
 applyFragment();
-setSource(testPicture());
+setPicture(testPicture());
 
 // For scripts and tests: the page's own computations.
 window.gammaEditor = {
-  curveTable, pointsTable, parsePoints, iniText: profile.iniText, profile, parseFragment, state,
+  curveTable, pointsTable, parsePoints, iniText: profile.iniText, profile, parseFragment, percentile, suggestLevels,
+  state,
 };

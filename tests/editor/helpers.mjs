@@ -100,3 +100,48 @@ export function profileCases() {
   }
   return cases;
 }
+
+// tests/data/levels_cases.txt: "percentile | name | samples | percent | value"
+// and "suggest | name | samples | clip | black white gamma | note", samples
+// as V, V*N or A-B words, made into 256 counts.
+export function levelsCases() {
+  const counts = text => {
+    const c = new Array(256).fill(0);
+    for (const word of text.split(/\s+/).filter(Boolean)) {
+      const m = /^(\d+)(?:-(\d+))?(?:\*(\d+))?$/.exec(word);
+      if (!m) throw new Error("bad samples word " + word);
+      for (let v = Number(m[1]); v <= Number(m[2] ?? m[1]); v++) c[v] += Number(m[3] ?? 1);
+    }
+    return c;
+  };
+  const cases = { percentile: [], suggest: [] };
+  for (const line of readFileSync(dataFile("levels_cases.txt"), "utf8").split("\n")) {
+    if (!line.trim() || line.startsWith("#")) continue;
+    const [kind, name, samples, number, ...want] = line.split(" | ").map(f => f.trim());
+    if (kind === "percentile") cases.percentile.push({ name, counts: counts(samples), percent: Number(number), value: Number(want[0]) });
+    else if (kind === "suggest") {
+      const [black, white, gamma] = want[0].split(" ").map(Number);
+      cases.suggest.push({ name, counts: counts(samples), clip: Number(number), black, white, gamma, note: want[1] === "-" ? "" : want[1] });
+    } else throw new Error("malformed case line: " + line);
+  }
+  return cases;
+}
+
+// A pixel through the table as the module maps Y' (BT.601), in whole
+// numbers: its luma in thousandths, then Y' and the shift of R, G and B
+// each rounded half up once.
+export function mappedExactly([r, g, b], table, full) {
+  const key = 299 * r + 587 * g + 114 * b;
+  const half = (num, den) => Math.floor((2 * num + den) / (2 * den));
+  const y = full ? half(key, 1000) : half(16 * 255000 + 219 * key, 255000);
+  const shift = full ? half(1000 * table[y] - key, 1000) : half((table[y] - 16) * 255000 - 219 * key, 219000);
+  return [r, g, b].map(c => Math.min(255, Math.max(0, c + shift)));
+}
+
+// ffmpeg, as the tests use it to make clips and read pictures.
+export const ffmpeg = args => execFileSync("ffmpeg", ["-loglevel", "error", "-y", ...args], { maxBuffer: 1 << 30 });
+
+// A picture or a clip's frame as RGB bytes, converted with exact rounding.
+export const rgbOf = (file, at) =>
+  ffmpeg([...(at === undefined ? [] : ["-ss", String(at)]), "-i", file, "-frames:v", "1",
+    "-vf", "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=bt601", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);

@@ -8,7 +8,7 @@ import { after, before, test } from "node:test";
 
 import { hex, openBrowser, pageGridHashes, saveDownload, shownTable } from "./browser.mjs";
 import {
-  curveGrid, env, gammahost, keyPointCases, moduleGridTables, moduleTable, pagePath, profileCases,
+  curveGrid, env, gammahost, keyPointCases, levelsCases, moduleGridTables, moduleTable, pagePath, profileCases,
   tableHashes,
 } from "./helpers.mjs";
 
@@ -186,6 +186,119 @@ test("dragging, adding and removing key points change the curve and the text", a
   await page.keyboard.press("Delete");
   assert.equal(await page.evaluate(() => location.hash), "#points=0/0,255/255&interp=linear");
   assert.deepEqual(await shownTable(page), identity);
+});
+
+test("the axes are numbered at the centres of the entries they name", async () => {
+  await open("");
+  const ticks = await page.evaluate(() => ["x", "y"].map(axis =>
+    Array.from(document.querySelectorAll(`#ticks-${axis} span:not(.axis)`), e => {
+      const r = e.getBoundingClientRect();
+      return [Number(e.textContent), r.left + r.width / 2, r.top + r.height / 2];
+    })));
+  const values = [0, 32, 64, 96, 128, 160, 192, 224, 255];
+  assert.deepEqual(ticks.map(axis => axis.map(t => t[0])), [values, values]);
+  for (const [v, x] of ticks[0]) assert.ok(Math.abs(x - (await at(v, 0))[0]) <= 1, `input ${v} at ${x}`);
+  for (const [v, , y] of ticks[1]) assert.ok(Math.abs(y - (await at(0, v))[1]) <= 1, `output ${v} at ${y}`);
+});
+
+test("the cursor's and the selected point's numbers are shown, and a point can be typed in", async () => {
+  const points = "0/0 64/80 192/224 255/255";
+  await open("#points=" + points.replaceAll(" ", ",") + "&interp=pchip");
+  const pointsTable = pts => gammahost(["table", env("GF_MODULE"), "--points", pts, "--interp", "pchip"])
+    .toString().trim().split("\n").map(line => Number(line.split(" ")[1]));
+  const fields = () => Promise.all(["#point-input", "#point-output"].map(f => page.inputValue(f)));
+  const readout = () => page.textContent("#readout");
+  assert.ok(await page.isDisabled("#point-input"), "no point selected: no fields");
+
+  await page.mouse.move(...(await at(100, 150)));
+  assert.equal(await readout(), `Cursor: input 100, output 150; the table maps 100 to ${pointsTable(points)[100]}.`);
+  await page.mouse.click(...(await at(64, 80)));
+  assert.deepEqual(await fields(), ["64", "80"]);
+  await page.keyboard.press("ArrowUp");
+  assert.deepEqual(await fields(), ["64", "81"], "the fields follow the keys");
+
+  const type = async (field, value) => { await page.fill(field, value); await page.press(field, "Tab"); };
+  await type("#point-input", "70");
+  await type("#point-output", "60");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,70/60,192/224,255/255&interp=pchip");
+  assert.deepEqual(await shownTable(page), pointsTable("0/0 70/60 192/224 255/255"));
+  assert.equal(await page.textContent("#message"), "");
+
+  for (const [field, value, reason] of [
+    ["#point-input", "192", /not strictly increasing: 192\/224 after 192\/60/],
+    ["#point-input", "0", /not strictly increasing: 0\/60 after 0\/0/],
+    ["#point-output", "256", /point 70\/256 out of range/],
+    ["#point-input", "70.5", /bad point "70.5\/60"/],
+  ]) {
+    await type(field, value);
+    assert.match(await page.textContent("#message"), reason, value);
+    assert.deepEqual(await fields(), ["70", "60"], value + ": the fields show the point as it stands");
+    assert.equal(await page.evaluate(() => location.hash), "#points=0/0,70/60,192/224,255/255&interp=pchip", value);
+  }
+  await page.check("input[name=mode][value=curve]");
+  assert.ok(await page.isDisabled("#point-input"), "no fields outside Points mode");
+});
+
+// A PNG made in the page: width x height pixels of grey(x, y).
+async function greyPicture(width, height, grey) {
+  const png = await page.evaluate(([width, height, grey]) => {
+    const f = new Function("x", "y", "return " + grey);
+    const c = document.createElement("canvas");
+    c.width = width;
+    c.height = height;
+    const x = c.getContext("2d"), img = x.createImageData(width, height);
+    for (let p = 0; p < width * height; p++) {
+      const v = f(p % width, Math.floor(p / width));
+      img.data.set([v, v, v, 255], 4 * p);
+    }
+    x.putImageData(img, 0, 0);
+    return c.toDataURL("image/png").split(",")[1];
+  }, [width, height, grey.toString()]);
+  return Buffer.from(png, "base64");
+}
+
+test("Auto levels sets Black, White and Gamma as gammahost levels does from the same luma", async () => {
+  await open("#points=0/0,255/255&interp=linear");
+  // Greys weighted to the shadows, a few bright ones.
+  const grey = (x, y) => (y === 0 && x < 3 ? 250 : Math.round(40 + 150 * (x / 255) ** 2.5));
+  const [w, h] = [256, 40];
+  await page.setInputFiles("#open-image", { name: "shadows.png", mimeType: "image/png", buffer: await greyPicture(w, h, `(${grey})(x, y)`) });
+  await page.waitForFunction(() => document.getElementById("preview").width === 256);
+  const dir = join(scratch, "levels");
+  mkdirSync(dir, { recursive: true });
+  for (const [full, clip] of [[false, "0.1"], [true, "0.1"], [false, "1"], [true, "0"]]) {
+    await page.setChecked("#full-range", full);
+    await page.fill("#auto-clip", clip);
+    await page.click("#auto-levels");
+    // The same luma as raw 4:2:2 frames: Y' of each grey in the range, chroma 128.
+    const frame = Buffer.alloc(2 * w * h, 128);
+    for (let p = 0; p < w * h; p++) {
+      const v = grey(p % w, Math.floor(p / w));
+      frame[2 * p] = full ? v : Math.round(16 + (219 * v) / 255);
+    }
+    writeFileSync(join(dir, "frame.yuv"), frame);
+    const report = gammahost(["levels", join(dir, "frame.yuv"), "--size", `${w}x${h}`, "--clip", clip]).toString();
+    const want = /--set BlackLevel=(\d+) --set WhiteLevel=(\d+) --set Gamma=([\d.]+)/.exec(report).slice(1);
+    const label = `full range ${full}, clip ${clip}`;
+    assert.deepEqual([await page.inputValue("#black-number"), await page.inputValue("#white-number"), await page.inputValue("#gamma-number")],
+      [want[0], want[1], Number(want[2]).toFixed(3)], label);
+    assert.equal(await page.evaluate(() => location.hash), `#gamma=${Number(want[2])}&black=${want[0]}&white=${want[1]}`, label);
+    const percent = clip === "0" ? "0 % and 100 %" : `${clip} % and ${100 - Number(clip)} %`;
+    assert.match(await page.textContent("#levels-note"), new RegExp(`Black ${want[0]} and White ${want[1]} from the ${percent} percentiles`), label);
+  }
+  await page.fill("#auto-clip", "50");
+  await page.click("#auto-levels");
+  assert.match(await page.textContent("#message"), /Clipping takes a percentage from 0 to below 50/);
+});
+
+test("the page's levels rule gives the shared cases' answers", async () => {
+  const { percentile, suggest } = levelsCases();
+  const got = await page.evaluate(([percentile, suggest]) => [
+    percentile.map(c => window.gammaEditor.percentile(c.counts, c.percent)),
+    suggest.map(c => window.gammaEditor.suggestLevels(c.counts, c.clip)),
+  ], [percentile, suggest]);
+  percentile.forEach((c, n) => assert.ok(Math.abs(got[0][n] - c.value) <= 1e-9, c.name));
+  suggest.forEach((c, n) => assert.deepEqual([got[1][n].black, got[1][n].white, got[1][n].gamma], [c.black, c.white, c.gamma], c.name));
 });
 
 test("freehand drawing sets the entries under the stroke and no others", async () => {

@@ -7,9 +7,12 @@ import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
 import { iniText, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
 import {
-  addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke,
+  addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
 } from "../../editor/parts/model.mjs";
-import { keyPointCases, profileCases } from "./helpers.mjs";
+import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
+import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns } from "../../editor/parts/picture.mjs";
+import { curveTable } from "../../editor/parts/tables.mjs";
+import { keyPointCases, levelsCases, mappedExactly, profileCases } from "./helpers.mjs";
 
 test("key-point tables and refusals equal the shared cases", () => {
   const cases = keyPointCases();
@@ -25,6 +28,100 @@ test("the gamma.ini reader gives the native reader's value for every shared case
   assert.ok(cases.length > 0);
   assert.deepEqual(Object.fromEntries(cases.map(c => [c.name, lookup(Uint8Array.from(c.bytes), "Gamma", c.key, 7)])),
     Object.fromEntries(cases.map(c => [c.name, c.want])));
+});
+
+test("percentiles and suggested levels equal the shared cases of gammahost levels", () => {
+  const cases = levelsCases();
+  assert.ok(cases.percentile.length >= 10 && cases.suggest.length >= 10);
+  for (const c of cases.percentile)
+    assert.ok(Math.abs(percentile(c.counts, c.percent) - c.value) <= 1e-9, `${c.name}: ${percentile(c.counts, c.percent)}`);
+  for (const c of cases.suggest) {
+    const s = suggestLevels(c.counts, c.clip);
+    assert.deepEqual([s.black, s.white, s.gamma], [c.black, c.white, c.gamma], c.name);
+    if (c.note) assert.ok(s.note.includes(c.note), `${c.name}: "${s.note}"`);
+    else assert.equal(s.note, "", c.name);
+  }
+});
+
+test("a suggestion's sentence names the percentiles it used and what they gave", () => {
+  const counts = new Array(256).fill(0);
+  counts[16] = 1; counts[60] = 98; counts[235] = 1;
+  assert.equal(describeLevels(suggestLevels(counts, 0.1), 0.1),
+    "Black 20 and White 218 from the 0.1 % and 99.9 % percentiles of the picture's luma (20.4 and 217.7); " +
+    "Gamma 2.307 puts its median, 60, at mid-grey.");
+  assert.match(describeLevels(suggestLevels(counts, 1), 1), /the 1 % and 99 % percentiles.* \(the median lies at or below black/);
+  assert.match(describeLevels(suggestLevels(counts, 0.123456), 0.123456), /the 0.123456 % and 99.8765 % percentiles/);
+});
+
+// RGBA words as the page reads them, R in the low byte.
+const word = ([r, g, b]) => (r | (g << 8) | (b << 16) | 0xff000000) >>> 0;
+const rgb = w => [w & 255, (w >>> 8) & 255, (w >>> 16) & 255];
+
+test("a picture's pixels go through the table by their luma alone, rounded once", () => {
+  const pixels = [[0, 0, 0], [255, 255, 255], [16, 16, 16], [200, 90, 60], [60, 140, 200], [1, 254, 3], [255, 0, 0], [0, 0, 255]];
+  for (let n = 0; n < 3000; n++) pixels.push([(n * 97) % 256, (n * 61 + 7) % 256, (n * 13 + 200) % 256]);
+  // Lumas 28.5 and 14.5: in full range Y' lies halfway between two levels.
+  pixels.push([0, 0, 250], [0, 8, 86]);
+  const src = Uint32Array.from(pixels, word);
+  for (const [name, table, full] of [
+    ["video range, gamma 1.6 and levels 16 to 235", curveTable(1600, 16, 235), false],
+    ["full range, gamma 0.5", curveTable(500, 0, 255), true],
+    ["video range, the identity", Uint8Array.from({ length: 256 }, (_, i) => i), false],
+    ["full range, inverted", Uint8Array.from({ length: 256 }, (_, i) => 255 - i), true],
+  ]) {
+    const dst = new Uint32Array(src.length);
+    const inputs = lumaInputs(full);
+    mapColumns(src, dst, src.length, 0, src.length, lumaShifts(table, inputs, full));
+    const wrong = pixels.filter((p, n) => rgb(dst[n]).join() !== mappedExactly(p, table, full).join()).slice(0, 3);
+    assert.deepEqual(wrong, [], name);
+    assert.ok(dst.every(v => v >>> 24 === 255), name + ": opaque");
+  }
+});
+
+test("only the columns asked for are mapped or copied, in every row", () => {
+  const width = 4, src = Uint32Array.from({ length: 12 }, (_, n) => word([n * 20, n * 20, n * 20]) & 0x00ffffff);
+  const black = new Uint8Array(256);
+  const dst = new Uint32Array(12);
+  mapColumns(src, dst, width, 2, 4, lumaShifts(black, lumaInputs(true), true));
+  copyColumns(src, dst, width, 0, 1);
+  const grey = v => word([v, v, v]);
+  assert.deepEqual(Array.from(dst), [grey(0), 0, grey(0), grey(0), grey(80), 0, grey(0), grey(0), grey(160), 0, grey(0), grey(0)]);
+});
+
+test("the histogram counts each pixel's Y' in the range the page reads", () => {
+  const greys = Uint32Array.from([0, 1, 128, 255, 255], v => word([v, v, v]));
+  const bins = counts => Object.fromEntries(counts.flatMap((c, v) => (c ? [[v, c]] : [])));
+  assert.deepEqual(bins(lumaHistogram(greys, lumaInputs(true))), { 0: 1, 1: 1, 128: 1, 255: 2 });
+  assert.deepEqual(bins(lumaHistogram(greys, lumaInputs(false))), { 16: 1, 17: 1, 126: 1, 235: 2 });
+  // Red's luma is 76.245: 76 in full range, 16 + 65.48 in video range.
+  assert.deepEqual(bins(lumaHistogram(Uint32Array.of(word([255, 0, 0])), lumaInputs(false))), { 81: 1 });
+});
+
+test("a typed key point is checked as a link's points are, and refused ones change nothing", () => {
+  const four = () => [[0, 0], [64, 80], [192, 224], [255, 255]];
+  for (const [input, output, want] of [
+    ["100", "90", [[0, 0], [100, 90], [192, 224], [255, 255]]],
+    [" 65 ", "0", [[0, 0], [65, 0], [192, 224], [255, 255]]],
+    ["191", "255", [[0, 0], [191, 255], [192, 224], [255, 255]]],
+    ["0", "80", /not strictly increasing: 0\/80 after 0\/0/],
+    ["192", "80", /not strictly increasing: 192\/224 after 192\/80/],
+    ["100", "256", /point 100\/256 out of range/],
+    ["100", "-1", /point 100\/-1 out of range/],
+    ["1.5", "80", /bad point "1.5\/80"/],
+    ["", "80", /bad point "\/80"/],
+    ["100 120", "80", /bad point/],
+  ]) {
+    const s = newState();
+    s.points = four();
+    const why = typePoint(s, 1, input, output);
+    if (Array.isArray(want)) {
+      assert.equal(why, "", input + "/" + output);
+      assert.deepEqual(s.points, want, input + "/" + output);
+    } else {
+      assert.match(why, want, input + "/" + output);
+      assert.deepEqual(s.points, four(), input + "/" + output + " leaves the points");
+    }
+  }
 });
 
 test("a table written as gamma.ini reads back to itself", () => {

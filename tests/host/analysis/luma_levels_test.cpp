@@ -1,5 +1,7 @@
 #include "host/analysis/luma_levels.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,70 +31,89 @@ TEST(LumaLevels, PackedFramesCountOnlyLuma) {
     EXPECT_EQ(h.counts[99] + h.counts[98] + h.counts[97] + h.counts[0], 0u);
 }
 
-TEST(LumaLevels, Percentiles) {
-    const LumaHistogram four = Histogram({{10, 1}, {20, 1}, {30, 1}, {40, 1}});
-    const LumaHistogram one = Histogram({{7, 1}});
-    const LumaHistogram ramp = [] {
-        LumaHistogram h;
-        for (int v = 0; v < 256; ++v) h.counts[v] = 1;
-        h.total = 256;
-        return h;
-    }();
-    const struct {
-        const LumaHistogram& h;
-        double percent, value;
-    } cases[] = {
-        {four, 0, 10},     {four, 50, 25},     {four, 100, 40},       {four, 99.9, 39.97},
-        {one, 0.1, 7},     {one, 50, 7},       {one, 99.9, 7},        {ramp, 0.1, 0.255},
-        {ramp, 50, 127.5}, {ramp, 99, 252.45}, {ramp, 99.9, 254.745},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(Percentile(c.h, c.percent), c.value, 1e-9) << c.percent << " % -> " << c.value;
+// tests/data/levels_cases.txt, which the table editor page's tests read too.
+struct Case {
+    int line;
+    std::vector<std::string> fields;
+};
+
+// The fields between " | ", without the spaces around them.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '|');) {
+        const auto first = f.find_first_not_of(' '), last = f.find_last_not_of(' ');
+        fields.push_back(first == std::string::npos ? "" : f.substr(first, last - first + 1));
+    }
+    return fields;
 }
 
-TEST(LumaLevels, Suggestions) {
-    const struct {
-        const char* what;
-        LumaHistogram h;
-        double clip;
-        int black, white, gamma;
-        const char* note;
-    } cases[] = {
-        {"full ramp: the median already at mid-grey", Histogram({}), 0.1, 0, 255, 1000, ""},
-        // t = 44/219: Gamma = 1000 ln t / ln 0.5 = 2315.36
-        {"dark footage", Histogram({{16, 1}, {60, 98}, {235, 1}}), 0, 16, 235, 2315, ""},
-        // 16 + 44 * 0.99 and 60 + 175 * 0.01
-        {"clipping moves black and white", Histogram({{16, 1}, {60, 98}, {235, 1}}), 1, 60, 62,
-         1000, "median lies at or below black"},
-        // t = 1/219 needs 7.775
-        {"too dark for the range", Histogram({{16, 1}, {17, 98}, {235, 1}}), 0, 16, 235, 3000,
-         "needs a Gamma of 7.775, outside the setting's range"},
-        {"bright footage", Histogram({{0, 1}, {200, 98}, {255, 1}}), 0, 0, 255, 350, ""},
-        {"flat footage", Histogram({{100, 50}}), 0.1, 100, 101, 1000,
-         "flat: white set one above black"},
-        {"flat at white", Histogram({{255, 50}}), 0.1, 254, 255, 1000, "flat"},
-        {"median on black", Histogram({{20, 60}, {200, 40}}), 0, 20, 200, 1000,
-         "median lies at or below black"},
-        {"median on white", Histogram({{20, 40}, {200, 60}}), 0, 20, 200, 1000,
-         "median lies at or above white"},
-        // 10.5 and 201.5; t = 89/191
-        {"black and white rounded half away",
-         Histogram({{10, 1}, {11, 1}, {100, 1}, {201, 1}, {202, 1}}), 12.5, 11, 202, 1102, ""},
-    };
-    for (const auto& c : cases) {
-        LumaHistogram h = c.h;
-        if (h.total == 0) {
-            for (int v = 0; v < 256; ++v) h.counts[v] = 1;
-            h.total = 256;
-        }
-        const SuggestedSettings s = SuggestSettings(h, c.clip);
-        EXPECT_EQ(s.blackLevel, c.black) << c.what;
-        EXPECT_EQ(s.whiteLevel, c.white) << c.what;
-        EXPECT_EQ(s.gamma, c.gamma) << c.what;
-        if (*c.note == 0)
-            EXPECT_EQ(s.note, "") << c.what;
+// The cases of one kind, "percentile" or "suggest", without the kind.
+std::vector<Case> ReadCases(const std::string& kind, std::size_t fields) {
+    std::ifstream in(GF_LEVELS_CASES);
+    std::vector<Case> cases;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (line.empty() || line[0] == '#') continue;
+        auto f = Fields(line);
+        if (f[0] != kind) continue;
+        f.erase(f.begin());
+        if (f.size() != fields)
+            ADD_FAILURE() << "line " << n << " has " << f.size() << " fields after " << kind;
         else
-            EXPECT_NE(s.note.find(c.note), std::string::npos) << c.what << ": " << s.note;
+            cases.push_back({n, f});
+    }
+    return cases;
+}
+
+// "V", "V*N" and "A-B" words, as the case file writes samples.
+LumaHistogram Samples(const std::string& text) {
+    LumaHistogram h;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        int low = 0, high = 0, count = 1;
+        char sep = 0;
+        std::istringstream word(w);
+        word >> low;
+        high = low;
+        while (word >> sep) {
+            if (sep == '-') word >> high;
+            if (sep == '*') word >> count;
+        }
+        for (int v = low; v <= high; ++v) {
+            h.counts[v] += count;
+            h.total += count;
+        }
+    }
+    return h;
+}
+
+TEST(LumaLevels, PercentilesOfTheSharedCases) {
+    const auto cases = ReadCases("percentile", 4);
+    ASSERT_GE(cases.size(), 10u) << "cannot read " << GF_LEVELS_CASES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line) + ": " + c.fields[0]);
+        EXPECT_NEAR(Percentile(Samples(c.fields[1]), std::stod(c.fields[2])),
+                    std::stod(c.fields[3]), 1e-9);
+    }
+}
+
+TEST(LumaLevels, SuggestionsOfTheSharedCases) {
+    const auto cases = ReadCases("suggest", 5);
+    ASSERT_GE(cases.size(), 10u) << "cannot read " << GF_LEVELS_CASES;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.line) + ": " + c.fields[0]);
+        const SuggestedSettings s = SuggestSettings(Samples(c.fields[1]), std::stod(c.fields[2]));
+        std::istringstream want(c.fields[3]);
+        int black = -1, white = -1, gamma = -1;
+        want >> black >> white >> gamma;
+        EXPECT_EQ(s.blackLevel, black);
+        EXPECT_EQ(s.whiteLevel, white);
+        EXPECT_EQ(s.gamma, gamma);
+        if (c.fields[4] == "-")
+            EXPECT_EQ(s.note, "");
+        else
+            EXPECT_NE(s.note.find(c.fields[4]), std::string::npos) << s.note;
     }
 }
 

@@ -1,0 +1,110 @@
+// How fast the table editor shows a change on large pictures and plays a
+// 1080p clip through the table, in headless chromium (software rendering).
+// Run by hand after scripts/install-deps.sh:  node bench/editor_bench.mjs
+// Each case first checks that what the page shows is the picture through
+// the table, then times; it prints medians of one run.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { openBrowser } from "../tests/editor/browser.mjs";
+import { ffmpeg, mappedExactly, pagePath } from "../tests/editor/helpers.mjs";
+
+const CHANGES = 15;
+const scratch = mkdtempSync(join(tmpdir(), "editor-bench-"));
+const browser = await openBrowser();
+const page = await browser.open(pagePath, "#gamma=1.6&black=16&white=235");
+const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// Row y of the preview, all after (split 0) and all before (split 1): each
+// after pixel must be its before pixel through the page's table.
+async function checkRow(label) {
+  const [before, after, table, full] = await page.evaluate(() => {
+    const s = window.gammaEditor.state, c = document.getElementById("preview"), y = c.height >> 1;
+    const row = split => {
+      s.split = split;
+      s.shownEdge = -1;
+      document.getElementById("divider").dispatchEvent(new KeyboardEvent("keydown", { key: split ? "End" : "Home" }));
+      return Array.from(c.getContext("2d").getImageData(0, y, c.width, 1).data);
+    };
+    return [row(1), row(0), Array.from(s.table), document.getElementById("full-range").checked];
+  });
+  for (let p = 0; p < before.length / 4; p++) {
+    const want = mappedExactly(before.slice(4 * p, 4 * p + 3), table, full);
+    if (want.join() !== after.slice(4 * p, 4 * p + 3).join())
+      throw new Error(`${label}: pixel ${p} of the middle row is ${after.slice(4 * p, 4 * p + 3)}, not ${want}`);
+  }
+  await page.evaluate(() => { window.gammaEditor.state.split = 0.55; document.getElementById("divider").dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft" })); });
+}
+
+// A change of Gamma by its slider: the handler's time (the table, the text,
+// the curve and the mapped half put on the canvas), and the time until the
+// next frame is drawn after it.
+async function timeChanges() {
+  return page.evaluate(async n => {
+    const slider = document.getElementById("gamma-slider"), handled = [], shown = [];
+    for (let k = 0; k < n; k++) {
+      await new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+      const t0 = performance.now();
+      slider.value = String(1000 + 50 * (k % 10));
+      slider.dispatchEvent(new Event("input"));
+      const t1 = performance.now();
+      await new Promise(r => requestAnimationFrame(r));
+      handled.push(t1 - t0);
+      shown.push(performance.now() - t0);
+    }
+    return { handled, shown };
+  }, CHANGES);
+}
+
+async function stills() {
+  for (const [w, h] of [[1920, 1080], [6000, 4000]]) {
+    const file = join(scratch, `still-${w}x${h}.jpg`);
+    ffmpeg(["-f", "lavfi", "-i", `testsrc2=s=${w}x${h}`, "-frames:v", "1", "-q:v", "3", file]);
+    await page.setInputFiles("#open-image", file);
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `still-${w}x${h}.jpg`);
+    for (const actual of [false, true]) {
+      await page.setChecked("#actual-size", actual);
+      const shownSize = await page.$eval("#preview", c => c.width + "x" + c.height);
+      await checkRow(`${w}x${h}`);
+      const t = await timeChanges();
+      console.log(`still ${w}x${h}, ${actual ? "1:1" : "fit"} view (${shownSize} mapped): a change of Gamma ` +
+        `handled in ${median(t.handled).toFixed(1)} ms, on screen by the next frame ${median(t.shown).toFixed(1)} ms`);
+    }
+    await page.setChecked("#actual-size", false);
+  }
+}
+
+async function clip() {
+  const file = join(scratch, "clip-1080p.mp4");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=1920x1080:d=4:r=25", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+    "-colorspace", "smpte170m", "-color_range", "tv", file]);
+  for (const actual of [false, true]) {
+    await page.setChecked("#actual-size", actual);
+    await page.setInputFiles("#open-clip", file);
+    await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "clip-1080p.mp4" &&
+      window.gammaEditor.state.frameTime === 0);
+    await checkRow("1080p clip");
+    const run = await page.evaluate(async () => {
+      const v = document.getElementById("clip"), s = window.gammaEditor.state;
+      const shown0 = s.framesShown, t0 = performance.now();
+      await v.play();
+      await new Promise(r => v.addEventListener("ended", r, { once: true }));
+      const q = v.getVideoPlaybackQuality();
+      return { frames: s.framesShown - shown0, seconds: (performance.now() - t0) / 1000, decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames };
+    });
+    await checkRow("1080p clip, its last frame");
+    const size = await page.$eval("#preview", c => c.width + "x" + c.height);
+    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of 100 frames mapped and shown ` +
+      `in ${run.seconds.toFixed(2)} s, ${(run.frames / run.seconds).toFixed(1)} frames a second; the player dropped ${run.dropped} of ${run.decoded}`);
+  }
+}
+
+try {
+  await stills();
+  await clip();
+  if (browser.problems.length) throw new Error(browser.problems.join("\n"));
+} finally {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+}

@@ -1,0 +1,60 @@
+// A picture through the table as the module maps a frame: its luma Y'
+// (BT.601) goes through the table and Cb and Cr stay. A change of Y' alone
+// moves R, G and B by the same amount, so each pixel takes one shift, which
+// depends only on its luma. No DOM: node's tests import this file.
+//
+// Pixels are RGBA bytes read four at a time as one little-endian 32-bit
+// word (R in the low byte), as every platform that runs the page stores them.
+
+// Y' in thousandths, 299 R + 587 G + 114 B, is a whole number: the tables
+// below are indexed by it.
+export const LUMA_KEYS = 255001;
+const lumaKey = v => 299 * (v & 255) + 587 * ((v >>> 8) & 255) + 114 * ((v >>> 16) & 255);
+
+// Video range puts Y' in 16..235, full range in 0..255. Each with one
+// rounding from whole numbers.
+const scaled = (k, full) => (full ? k / 1000 : 16 + 219 * k / 255000);
+const unscaled = (y, full) => (full ? y : (y - 16) * 255 / 219);
+
+// For each luma key, the table's input: Y' rounded, in the range.
+export function lumaInputs(full) {
+  const inputs = new Uint8Array(LUMA_KEYS);
+  for (let k = 0; k < LUMA_KEYS; k++) inputs[k] = Math.round(scaled(k, full));
+  return inputs;
+}
+
+// For each luma key, what R, G and B gain when its Y' goes through the
+// table: the mapped Y' back in RGB units, less the luma, rounded.
+export function lumaShifts(table, inputs, full) {
+  const back = Float64Array.from(table, y => unscaled(y, full));
+  const shifts = new Int16Array(LUMA_KEYS);
+  for (let k = 0; k < LUMA_KEYS; k++) shifts[k] = Math.round(back[inputs[k]] - k / 1000);
+  return shifts;
+}
+
+// The 256 counts of the table's inputs over a picture's pixels (Uint32Array).
+export function lumaHistogram(pixels, inputs) {
+  const counts = new Float64Array(256);
+  for (let p = 0; p < pixels.length; p++) counts[inputs[lumaKey(pixels[p])]]++;
+  return Array.from(counts);
+}
+
+const clamp = v => (v < 0 ? 0 : v > 255 ? 255 : v);
+
+// Columns from..to of each row of width pixels: mapped by the shifts from
+// src into dst, opaque.
+export function mapColumns(src, dst, width, from, to, shifts) {
+  for (let row = 0; row < src.length; row += width) {
+    for (let p = row + from, end = row + to; p < end; p++) {
+      const v = src[p], d = shifts[lumaKey(v)];
+      dst[p] = (clamp((v & 255) + d) | (clamp(((v >>> 8) & 255) + d) << 8) |
+        (clamp(((v >>> 16) & 255) + d) << 16) | 0xff000000) >>> 0;
+    }
+  }
+}
+
+// Columns from..to of each row copied as they are, opaque.
+export function copyColumns(src, dst, width, from, to) {
+  for (let row = 0; row < src.length; row += width)
+    for (let p = row + from, end = row + to; p < end; p++) dst[p] = (src[p] | 0xff000000) >>> 0;
+}
