@@ -32,6 +32,8 @@ ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'"
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) $(lavfi sine=d=2) -vf "select='not(between(mod(n,10),3,6))'" \
   -fps_mode vfr -c:v libx264 -c:a aac uneven.mkv
 ff $(lavfi testsrc=s=721x577:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 odd.nut
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 -color_range tv -colorspace bt470bg \
+  -color_primaries bt470bg -color_trc gamma28 pal.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv422p -c:v ffv1 full422.nut
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p10le -c:v ffv1 deep.nut
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
@@ -113,6 +115,10 @@ row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
 row "variable rate in Matroska, which states no frame count: the video lasts as the sound" 0 \
   '17.795 frames/s on average, 30.000 stated' 'gh filter "$M" uneven.mkv even2.mkv' \
   '[ "$(probe even2.mkv stream_tags=DURATION | head -1 | cut -c1-10)" = 00:00:02.0 ]'
+row "colour tags: BT.470 BG, which ffmpeg's -color_trc spells gamma28" 0 '' \
+  'gh filter "$M" pal.mkv pal.mp4 --quiet' \
+  '[ "$(probe pal.mp4 stream=color_range,color_space,color_transfer,color_primaries | tr "\n" " ")" = \
+     "tv bt470bg bt470bg bt470bg " ]'
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'
