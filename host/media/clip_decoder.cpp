@@ -2,12 +2,14 @@
 
 #include "host/system/host_error.h"
 
-std::vector<std::string> DecodeArguments(const std::string& program, const ClipInfo& clip,
-                                         const std::string& input, const DecodeRequest& request) {
+std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
+                                         const ClipInfo& clip, const std::string& input,
+                                         const DecodeRequest& request) {
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
+    // Every frame as decoded; before 5.1, -vsync is the name for it.
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
-                             "-fps_mode", "passthrough"});
+                             features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
     args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
     return args;
@@ -19,7 +21,8 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
     process_ = std::make_unique<ChildProcess>(
-        tools.ffmpeg, DecodeArguments("ffmpeg", clip, input, request), ChildProcess::kPipeOutput);
+        tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
+        ChildProcess::kPipeOutput);
 }
 
 bool ClipDecoder::Next(std::uint8_t* frame) {

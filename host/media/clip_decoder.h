@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media/ffmpeg_features.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
 #include "host/system/child_process.h"
@@ -19,9 +20,11 @@ struct DecodeRequest {
     std::int64_t frames = -1;  // at most this many; -1 all
 };
 
-// The ffmpeg command line, its program name first.
-std::vector<std::string> DecodeArguments(const std::string& program, const ClipInfo& clip,
-                                         const std::string& input, const DecodeRequest& request);
+// The ffmpeg command line, its program name first, in the words of an
+// ffmpeg that has these features.
+std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
+                                         const ClipInfo& clip, const std::string& input,
+                                         const DecodeRequest& request);
 
 class ClipDecoder {
   public:

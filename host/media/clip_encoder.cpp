@@ -42,6 +42,30 @@ const Container kContainers[] = {
     {".nut", "nut", {"-c:v", "ffv1"}, {}, "", {}},
 };
 
+// ffprobe names a colour property as libavutil does; ffmpeg's options spell
+// a few otherwise, and 4.1's lack the newer names, but take their numbers.
+struct ColorSpelling {
+    const char* option;
+    const char* probed;
+    const char* value;
+};
+
+const ColorSpelling kColorSpellings[] = {
+    {"-colorspace", "gbr", "rgb"},
+    {"-colorspace", "chroma-derived-nc", "12"},
+    {"-colorspace", "chroma-derived-c", "13"},
+    {"-colorspace", "ictcp", "14"},
+    {"-color_trc", "bt470m", "gamma22"},
+    {"-color_trc", "bt470bg", "gamma28"},
+    {"-color_primaries", "ebu3213", "jedec-p22"},
+};
+
+std::string ColorValue(const std::string& option, const std::string& probed) {
+    for (const ColorSpelling& c : kColorSpellings)
+        if (option == c.option && probed == c.probed) return c.value;
+    return probed;
+}
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -164,8 +188,10 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
         {"-color_primaries", &clip.colorPrimaries},
         {"-color_trc", &clip.colorTransfer},
     };
+    // A reserved value says nothing, and no option takes it.
     for (const auto& [option, value] : colors)
-        if (!value->empty()) a.insert(a.end(), {option, *value});
+        if (!value->empty() && *value != "reserved")
+            a.insert(a.end(), {option, ColorValue(option, *value)});
     // Raw frames carry no pixel shape: the display shape gives it back.
     if (clip.pixelAspect.valid())
         a.insert(a.end(),

@@ -64,7 +64,12 @@ bool ClipInfo::variableRate() const {
 
 std::string MediaPath(const std::string& path) { return "file:" + path; }
 
-std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input) {
+std::vector<std::string> ProbeArguments(const std::string& program, const MediaFeatures& features,
+                                        const std::string& input) {
+    // An older ffprobe cannot pick the rotation out of the side data: it
+    // shows all of it, under the same keys.
+    const std::string sideData =
+        features.streamSideData ? "stream_side_data=rotation" : "stream_side_data_list";
     return {program,
             "-v",
             "error",
@@ -72,8 +77,8 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
             "nb_frames,duration,sample_aspect_ratio,color_range,color_space,color_primaries,"
             "color_transfer:"
-            "stream_disposition=attached_pic:stream_side_data=rotation:stream_tags=rotate:"
-            "format=duration",
+            "stream_disposition=attached_pic:" +
+                sideData + ":stream_tags=rotate:format=duration",
             "-of",
             "flat",
             MediaPath(input)};
@@ -180,7 +185,8 @@ void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
 }
 
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
-    ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", input), ChildProcess::kPipeOutput);
+    ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", FeaturesOf(tools.ffprobe), input),
+                       ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
     if (probe.Wait() != 0) {
         std::string reason = probe.ErrorTail(1);

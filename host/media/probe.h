@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media/ffmpeg_features.h"
 #include "host/system/find_program.h"
 
 struct Rational {
@@ -45,8 +46,10 @@ struct ClipInfo {
     bool variableRate() const;
 };
 
-// The ffprobe command line, its program name first.
-std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input);
+// The ffprobe command line, its program name first, in the words of an
+// ffprobe that has these features.
+std::vector<std::string> ProbeArguments(const std::string& program, const MediaFeatures& features,
+                                        const std::string& input);
 
 // Reads ffprobe's flat output. Throws HostError(kExitData) when the clip
 // has no video stream.

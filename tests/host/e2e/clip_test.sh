@@ -3,14 +3,22 @@
 # small clips made here. The exactness rows compare a lossless output with
 # ffmpeg's own lutyuv given the curve as an expression: luma as the module's
 # table says, chroma as the source's, byte for byte.
-#   clip_test.sh GAMMAHOST MODULE
+#   clip_test.sh GAMMAHOST MODULE [FFMPEG_DIR]
+# With FFMPEG_DIR, gammahost runs the ffmpeg and ffprobe there (first on its
+# PATH); the clips and what the rows check them against still come from the
+# system's. Every row holds with the ffmpeg 4.1 build npm ships and its
+# ffprobe (a 6.0 one). With an ffprobe as old as 4.1 one would not: that
+# ffprobe reads notes.txt as a text animation (its tty demuxer), a 640x400
+# clip, so "an input that is no clip" is filtered.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
-host=$1 M=$(realpath -- "$2")
+host=$1 M=$(realpath -- "$2") tools=${3:+$(realpath -- "$3")}
 e2e_setup "$host"
+system_ffmpeg=$(command -v ffmpeg) system_ffprobe=$(command -v ffprobe)
+if [ -n "$tools" ]; then PATH=$tools:$PATH; fi
 
-ff() { ffmpeg -nostdin -hide_banner -v error -y "$@"; }
-probe() { ffprobe -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
+ff() { "$system_ffmpeg" -nostdin -hide_banner -v error -y "$@"; }
+probe() { "$system_ffprobe" -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
 lavfi() { echo -f lavfi -i "$1"; }
 
 # --- the clips ------------------------------------------------------------------
@@ -24,6 +32,8 @@ ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'"
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) $(lavfi sine=d=2) -vf "select='not(between(mod(n,10),3,6))'" \
   -fps_mode vfr -c:v libx264 -c:a aac uneven.mkv
 ff $(lavfi testsrc=s=721x577:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 odd.nut
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 -color_range tv -colorspace bt470bg \
+  -color_primaries bt470bg -color_trc gamma28 pal.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv422p -c:v ffv1 full422.nut
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p10le -c:v ffv1 deep.nut
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
@@ -100,11 +110,15 @@ row "pixels that are not square keep their shape" 0 '' \
   '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
 row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
   'gh filter "$M" uneven.mp4 even.mkv' \
-  '[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \
-     "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ]'
+  '[ "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \
+     "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ]'
 row "variable rate in Matroska, which states no frame count: the video lasts as the sound" 0 \
   '17.795 frames/s on average, 30.000 stated' 'gh filter "$M" uneven.mkv even2.mkv' \
   '[ "$(probe even2.mkv stream_tags=DURATION | head -1 | cut -c1-10)" = 00:00:02.0 ]'
+row "colour tags: BT.470 BG, which ffmpeg's -color_trc spells gamma28" 0 '' \
+  'gh filter "$M" pal.mkv pal.mp4 --quiet' \
+  '[ "$(probe pal.mp4 stream=color_range,color_space,color_transfer,color_primaries | tr "\n" " ")" = \
+     "tv bt470bg bt470bg bt470bg " ]'
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'

@@ -6,12 +6,15 @@
 //             the frames read, as a stand-in clip in OUT
 //   picture   -f rawvideo ... -i pipe:0 -filter_complex ... file:OUT.png
 //             the bytes read, as they are, in OUT.png
-// Any other option is refused. $FAKE_FFMPEG_FAIL makes it fail: "decode"
-// (exit 1 after one frame), "die" (ends inside the second frame), "encode"
-// (exit 1 after reading one frame).
+//   -version  a 5.1 build's text, or another (see fake_version.h)
+// Any other option is refused, and -fps_mode where it pretends 4.1, as
+// 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
+// frame), "die" (ends inside the second frame), "encode" (exit 1 after
+// reading one frame).
 #include <cstring>
 #include <set>
 
+#include "tests/host/e2e/fake_version.h"
 #include "tests/support/child_program.h"
 
 namespace {
@@ -55,12 +58,15 @@ FakeClip ReadClip(const std::string& name) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args = StandInArguments(argc, argv);
     LogArguments(args);
+    const std::string release = FakeRelease("FAKE_FFMPEG_VERSION");
+    if (args.size() == 2 && args[1] == "-version") return PrintFakeVersion("ffmpeg", release);
     const std::set<std::string> flags = {"-nostdin", "-hide_banner", "-y"};
     const std::set<std::string> valued = {"-v",
                                           "-ss",
                                           "-i",
                                           "-map",
                                           "-fps_mode",
+                                          "-vsync",
                                           "-frames:v",
                                           "-f",
                                           "-pix_fmt",
@@ -82,6 +88,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (flags.count(a)) continue;
+        if (a == "-fps_mode" && release == "4.1")
+            Fail(1,
+                 "Unrecognized option 'fps_mode'.\n"
+                 "Error splitting the argument list: Option not found");
         const bool streamCodec = a.compare(0, 5, "-c:a:") == 0 || a.compare(0, 5, "-c:s:") == 0;
         if (valued.count(a) || streamCodec) {
             if (i + 1 >= args.size()) Fail(2, "fake ffmpeg: " + a + " needs a value");

@@ -1,7 +1,10 @@
 // A stand-in for ffprobe that answers gammahost's one invocation for a
-// stand-in clip (see child_program.h) as ffprobe's flat output does.
+// stand-in clip (see child_program.h) as ffprobe's flat output does, and
+// -version (see fake_version.h). Where it pretends 4.1 it refuses the
+// section stream_side_data, as 4.1 does.
 #include <cstring>
 
+#include "tests/host/e2e/fake_version.h"
 #include "tests/support/child_program.h"
 
 namespace {
@@ -17,10 +20,19 @@ double RateValue(const char* rate) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args = StandInArguments(argc, argv);
     LogArguments(args);
+    const std::string release = FakeRelease("FAKE_FFPROBE_VERSION");
+    if (args.size() == 2 && args[1] == "-version") return PrintFakeVersion("ffprobe", release);
     if (args.size() != 8 || args[1] != "-v" || args[3] != "-show_entries" || args[5] != "-of" ||
         args[6] != "flat" || args[7].compare(0, 5, "file:") != 0) {
         std::fprintf(stderr, "fake ffprobe: not the invocation it knows\n");
         return 2;
+    }
+    if (release == "4.1" && args[4].find("stream_side_data=") != std::string::npos) {
+        std::fprintf(stderr,
+                     "No match for section 'stream_side_data'\n"
+                     "Failed to set value '%s' for option 'show_entries': Invalid argument\n",
+                     args[4].c_str());
+        return 1;
     }
     const std::string path = args[7].substr(5);
     std::FILE* f = OpenUtf8(path, "rb");

@@ -84,6 +84,16 @@ TEST(ParseProbe, Variants) {
          "streams.stream.0.height=8\nstreams.stream.0.avg_frame_rate=\"89/3\"\n"
          "streams.stream.0.r_frame_rate=\"30/1\"\nstreams.stream.0.nb_frames=\"89\"\n",
          0, 8, 8, 0, 89, true},
+        {"an older ffprobe's whole side data list",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.side_data_type=\"Display Matrix\"\n"
+         "streams.stream.0.side_data_list.side_data.0.displaymatrix=\"\\n00000000:            0 "
+         "     -65536           0\\n00000001:        65536           0           0\\n00000002:  "
+         "          0           0  1073741824\\n\"\n"
+         "streams.stream.0.side_data_list.side_data.0.rotation=90\n"
+         "streams.stream.0.tags.rotate=\"270\"\n",
+         0, 4, 6, 90, -1, false},
         {"carriage returns",
          "streams.stream.0.codec_type=\"video\"\r\nstreams.stream.0.width=2\r\n"
          "streams.stream.0.height=2\r\n",
@@ -144,7 +154,7 @@ TEST(UseCountedFrames, AverageRateFromThePacketCount) {
 }
 
 TEST(ProbeArguments, PathIsAlwaysAFile) {
-    const auto args = ProbeArguments("ffprobe", "-y|concat:x");
+    const auto args = ProbeArguments("ffprobe", MediaFeatures{}, "-y|concat:x");
     EXPECT_EQ(args.front(), "ffprobe");
     EXPECT_EQ(args.back(), "file:-y|concat:x");
 }

@@ -1,0 +1,28 @@
+// What an installed ffmpeg or ffprobe takes, found once a run from what its
+// -version prints. Builds name themselves by release ("5.1.2", "n4.4") or
+// by git revision ("N-92722-g..."), so the release text decides nothing:
+// the libavformat version does, which every build prints and which moves
+// with the source tree the program was built from.
+#pragma once
+
+#include <string>
+
+struct MediaFeatures {
+    int avformatMajor = 0, avformatMinor = 0;  // 0.0 when the text names none
+
+    // ffmpeg: -fps_mode (5.1 on); before it, -vsync does the same.
+    bool fpsMode = true;
+    // ffprobe: -show_entries knows the section stream_side_data (5.1 on);
+    // before it, only the whole list, stream_side_data_list.
+    bool streamSideData = true;
+};
+
+// Reads `ffmpeg -version` or `ffprobe -version`. A text without a
+// libavformat line (or none at all) is taken for a current build: what
+// gammahost asks of that is what today's releases take.
+MediaFeatures ParseVersionText(const std::string& text);
+
+// Runs `program -version` the first time a program is asked about in this
+// run, and keeps the answer. A program that fails to answer counts as a
+// current build; one that cannot be started throws HostError(kExitData).
+const MediaFeatures& FeaturesOf(const std::string& program);
