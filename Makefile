@@ -109,6 +109,7 @@ bench: deps configure-native
 	build/native/bin/frame_filter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 bench-editor: deps
+	tests/editor/fetch.sh
 	node bench/editor_bench.mjs
 
 format:

@@ -48,6 +48,7 @@ check "an example table loads back to its curve" cmp -s "$work/loaded.txt" "$wor
 
 # The table editor from the package, in headless chromium.
 editor=0
+"$top/tests/editor/fetch.sh" > /dev/null
 GF_PACKAGE=$pkg node --test --test-reporter=spec "$top/tests/editor/dist_test.mjs" > "$work/editor.log" 2>&1 ||
   { editor=1; cat "$work/editor.log"; }
 check "the table editor opens each example to its own values" test "$editor" -eq 0

@@ -46,12 +46,3 @@ else
   "${SUDO[@]}" apt-get update -q
   "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-
-# The browser tests' driver, at the versions of the lock file. It drives
-# Debian's chromium and downloads no browser of its own.
-editor_tests=$(dirname "$(realpath "$0")")/../tests/editor
-if ! cmp -s "$editor_tests/package-lock.json" "$editor_tests/node_modules/.installed-lock.json"; then
-  echo "install-deps: npm ci in tests/editor"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix "$editor_tests" --no-audit --no-fund --loglevel=error
-  cp "$editor_tests/package-lock.json" "$editor_tests/node_modules/.installed-lock.json"
-fi
