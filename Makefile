@@ -15,6 +15,8 @@ WINEPREFIX_DIR := $(CURDIR)/build/win32/wineprefix
 JOBS ?= $(shell nproc)
 
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+# CMake's own makefiles run below this one: no Entering/Leaving lines.
+MAKEFLAGS += --no-print-directory
 
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
@@ -113,11 +115,13 @@ bench-editor: deps
 	node bench/editor_bench.mjs
 
 format:
-	clang-format -i $(CXX_SOURCES)
+	@echo "clang-format -i: $(words $(CXX_SOURCES)) files"
+	@clang-format -i $(CXX_SOURCES)
 
 # Fails on any file that differs from .clang-format's style.
 format-check:
-	clang-format --dry-run --Werror $(CXX_SOURCES)
+	@echo "clang-format --dry-run --Werror: $(words $(CXX_SOURCES)) files"
+	@clang-format --dry-run --Werror $(CXX_SOURCES)
 
 clean:
 	rm -rf build
