@@ -42,6 +42,13 @@ echo
 echo "demo: gammahost levels source.mp4"
 "$gh" levels "$out/source.mp4" | tee "$out/levels.txt"
 
+# levels' suggestion, as a host's settings file, for a preview of its own.
+sed -n '/^\[GammaFilter\]/,$p' "$out/levels.txt" > "$out/suggested.ini"
+echo "demo: gammahost preview GammaFilter.so source.mp4 --settings suggested.ini --output suggested.png"
+"$gh" preview "$module" "$out/source.mp4" --at 2 --output "$out/suggested.png" --settings "$out/suggested.ini"
+echo "demo: that is levels' suggestion for this clip (suggested.png); the clip itself is"
+echo "      filtered with a brightening curve that shows plainly on its grey ramp:"
+
 echo
 echo "demo: gammahost filter GammaFilter.so source.mp4 filtered.mp4 ${settings[*]}"
 "$gh" filter "$module" "$out/source.mp4" "$out/filtered.mp4" "${settings[@]}"
@@ -79,6 +86,7 @@ echo "demo: done; look in $out:"
 echo "  source.mp4, filtered.mp4  the clip with its sound, before and after"
 echo "  side-by-side.png          the frame at 2 s before and after, labelled"
 echo "  levels.txt                the levels report of source.mp4"
+echo "  suggested.ini, .png       its suggested settings as a settings file, and the frame under them"
 echo "  curve.svg                 the mapping of the settings, with the identity and the levels"
 echo "  key-points.svg            a table through the key points $points"
 echo "  table.txt                 the mapping as 256 lines \"input output\""
