@@ -9,17 +9,35 @@
 
 namespace {
 
+// What CreateFileBeside puts between stem and suffix at the most:
+// ".gammahost-" and a process id, then "-99".
+constexpr std::size_t kTagBytes = 11 + 10 + 3;
+
+// The stem cut so that stem + tag + suffix is a valid name in its folder:
+// a name the user may give must not become one too long to stage. The cut
+// falls between UTF-8 characters.
+std::string FitStem(const std::string& stem, const std::string& suffix) {
+    const auto slash = stem.find_last_of("/\\");
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t room = kMaxFileNameBytes - kTagBytes - suffix.size();
+    if (suffix.size() + kTagBytes >= kMaxFileNameBytes || stem.size() - start <= room) return stem;
+    std::size_t end = start + room;
+    while (end > start && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) --end;
+    return stem.substr(0, end);
+}
+
 // The stem and suffix of the staged name beside target (see
 // CreateFileBeside): "dir/out.ini" -> {"dir/out.ini", ".tmp"} for our own
 // stream, "dir/clip.mp4" -> {"dir/clip", ".part.mp4"} for a child.
 std::pair<std::string, std::string> StagedName(const std::string& target,
                                                StagedWrite::Writer writer) {
-    if (writer == StagedWrite::kOurStream) return {target, ".tmp"};
+    if (writer == StagedWrite::kOurStream) return {FitStem(target, ".tmp"), ".tmp"};
     const auto slash = target.find_last_of("/\\");
     const auto dot = target.rfind('.');
     if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1))
-        return {target, ".part"};
-    return {target.substr(0, dot), ".part" + target.substr(dot)};
+        return {FitStem(target, ".part"), ".part"};
+    const std::string suffix = ".part" + target.substr(dot);
+    return {FitStem(target.substr(0, dot), suffix), suffix};
 }
 
 }  // namespace
@@ -41,6 +59,8 @@ StagedWrite::StagedWrite(const std::string& path, Writer writer) : name_(path) {
         return;
     }
     target_ = LinkTarget(path);
+    // A file the user protected stays as it is.
+    if (id.kind == FileIdentity::kRegular && IsReadOnly(target_)) Fail("it is read-only");
     const auto [stem, suffix] = StagedName(target_, writer);
     std::FILE* f = nullptr;
     {

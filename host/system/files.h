@@ -55,6 +55,16 @@ std::FILE* CreateFileBeside(const std::string& stem, const std::string& suffix,
 // Flushes the stream and its file's data to the disk.
 bool SyncFile(std::FILE* stream);
 
+// An existing file that is marked read-only (no write permission for
+// anyone, or none for this user; on Windows the read-only attribute): a
+// file the user has protected, which is not to be replaced.
+bool IsReadOnly(const std::string& path);
+
+// The longest name of one entry in a folder, in bytes of UTF-8 (255 on the
+// file systems gammahost meets; on Windows 255 UTF-16 units, which no
+// fewer bytes of UTF-8 can exceed).
+constexpr std::size_t kMaxFileNameBytes = 255;
+
 // The reason for an errno, in the words a user needs.
 std::string ErrorText(int error);
 

@@ -46,6 +46,12 @@ bool SyncFile(std::FILE* stream) {
     return fsync(fileno(stream)) == 0 || errno == EINVAL || errno == EROFS;
 }
 
+bool IsReadOnly(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 std::string WriteErrorText(int error) { return ErrorText(error); }
 
 int ProcessId() { return static_cast<int>(getpid()); }

@@ -77,6 +77,11 @@ bool SyncFile(std::FILE* stream) {
     return GetFileType(h) != FILE_TYPE_DISK || FlushFileBuffers(h) != 0;
 }
 
+bool IsReadOnly(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(FullWidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::string WriteErrorText(int error) {
     // The runtime reports a closed pipe as an invalid argument.
     const DWORD last = GetLastError();

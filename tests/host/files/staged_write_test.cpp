@@ -139,6 +139,48 @@ TEST(StagedWrite, RefusedNamesSayWhyAndLeaveNothing) {
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"folder.mp4"});
 }
 
+// A name as long as the folder takes (here with a two-byte character
+// where the cut would fall) is staged under a shortened one, still in the
+// folder and still with its extension, and put in place whole.
+TEST(StagedWrite, ALongNameStagesAndCommits) {
+    std::string stem(240, 'x');
+    stem += "\xc3\xa9";  // U+00E9, two bytes
+    for (StagedWrite::Writer writer : kWriters) {
+        for (const std::string& name : {stem + "ab.mp4", std::string(250, 'y') + ".ini"}) {
+            ASSERT_LE(name.size(), 255u);
+            ScratchDir dir;
+            const std::string path = Utf8(dir.path() / FromUtf8(name));
+            {
+                StagedWrite out(path, writer);
+                const std::string staged = Utf8(FromUtf8(out.path()).filename());
+                EXPECT_LE(staged.size(), 255u) << staged;
+                EXPECT_NE(staged.find(".gammahost-"), std::string::npos) << staged;
+                Send(out, writer, "new");
+                out.Commit();
+            }
+            EXPECT_EQ(Contents(dir.path() / FromUtf8(name)), "new") << Named(writer);
+            EXPECT_EQ(Names(dir.path()), std::set<std::string>{name});
+        }
+    }
+}
+
+// A file the user marked read-only is not replaced, and the message names
+// it, not the staged file.
+TEST(StagedWrite, AReadOnlyFileStays) {
+    for (StagedWrite::Writer writer : kWriters) {
+        ScratchDir dir;
+        const fs::path file = dir.path() / "kept.mp4";
+        std::ofstream(file) << "old";
+        fs::permissions(file,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        EXPECT_EQ(ErrorOf(Utf8(file), writer), "cannot write " + Utf8(file) + ": it is read-only");
+        EXPECT_EQ(Contents(file), "old");
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"kept.mp4"});
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
 // Each write checks that it goes in place before it commits, so that a fault
 // here cannot put a file over the device when the tests run as root.
 TEST(StagedWrite, ADeviceIsWrittenInPlace) {
