@@ -54,9 +54,27 @@ std::string DrawLabel(const std::string& text, int x, int size) {
            ":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=3";
 }
 
+// The picture's encoder, by the output's extension: PNG (lossless) or
+// JPEG. Any other name is refused before a frame is decoded.
+std::vector<std::string> PictureEncoder(const std::string& output) {
+    const auto slash = output.find_last_of("/\\");
+    const auto dot = output.rfind('.');
+    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                          ? ""
+                          : output.substr(dot);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == ".png") return {"-c:v", "png"};
+    if (ext == ".jpg" || ext == ".jpeg") return {"-c:v", "mjpeg", "-q:v", "2"};
+    throw HostError(kExitUsage,
+                    "preview writes a PNG or a JPEG picture: name its --output "
+                    "NAME.png or NAME.jpg, not \"" +
+                        output + "\"");
+}
+
 std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std::string& pixFmt,
                                           const std::string& before, const std::string& after,
-                                          const std::string& target, bool labels) {
+                                          const std::string& target, bool labels,
+                                          const std::vector<std::string>& encoder) {
     // One size for both, so that the longer one fits across its half.
     const std::size_t longest = std::max<std::size_t>({before.size(), after.size(), 1});
     const int byWidth = static_cast<int>(layout.width / (0.6 * static_cast<double>(longest)));
@@ -70,7 +88,9 @@ std::vector<std::string> PreviewArguments(const PlanarLayout& layout, const std:
     graph += "[out]";
     std::vector<std::string> args = RawFramesInput(pixFmt, layout.width, layout.height, "1");
     args.insert(args.end(), {"-filter_complex", graph, "-map", "[out]", "-frames:v", "1", "-update",
-                             "1", "-f", "image2", "-c:v", "png", MediaPath(target)});
+                             "1", "-f", "image2"});
+    args.insert(args.end(), encoder.begin(), encoder.end());
+    args.push_back(MediaPath(target));
     return args;
 }
 
@@ -82,6 +102,7 @@ std::string TimeText(const std::string& at) {
 }  // namespace
 
 void RunPreview(PluginHost& host, const Options& options) {
+    const std::vector<std::string> encoder = PictureEncoder(options.output);
     const ClipSession session = OpenClip("preview", options);
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
@@ -113,9 +134,10 @@ void RunPreview(PluginHost& host, const Options& options) {
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
-        ChildProcess png(tools.ffmpeg,
-                         PreviewArguments(layout, pixFmt, before, label, temp.path(), labels),
-                         ChildProcess::kPipeInput);
+        ChildProcess png(
+            tools.ffmpeg,
+            PreviewArguments(layout, pixFmt, before, label, temp.path(), labels, encoder),
+            ChildProcess::kPipeInput);
         const bool written = png.Write(frames.data(), frames.size());
         png.CloseInput();
         const int code = png.Wait();

@@ -155,6 +155,10 @@ row "preview: the left half is the source frame, the right one filtered" 0 '' \
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'
+row "preview: a .jpg is a JPEG" 0 '' 'gh preview "$M" av.mp4 --output p.JPG --at 0.5 --quiet' \
+  '[ "$(probe p.JPG stream=codec_name)" = mjpeg ]'
+row "preview: a picture name it cannot write, refused before any decoding" 2 \
+  'preview writes a PNG or a JPEG picture' 'gh preview "$M" av.mp4 --output p.gif' '[ ! -e p.gif ]'
 row "preview: seconds with their unit, and a clock time echoed as given" 0 'frame at 00:00:00.5,' \
   'gh preview "$M" av.mp4 --output s1.png --at 0.5s && grep -q "frame at 0.5 s," stderr.txt &&
    gh preview "$M" av.mp4 --output s2.png --at 00:00:00.5' 'cmp -s s1.png s2.png'
