@@ -178,5 +178,16 @@ row --native "an interrupted run leaves nothing" 1 'interrupted' \
    { "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
    sleep 1 && kill -TERM $! && wait $!' \
   '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# SIGKILL, which no handler of ours sees, with the encoder at its slowest
+# on large frames, so that one left alone would run on for many seconds
+# after the end of its input. The children go with gammahost: none of the
+# processes that name the clip (by a path unique to this run) is left.
+gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 0.1; done; return 1; }
+row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
+  'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
+   echo old > killed/out.mp4 &&
+   { "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+     sleep 1; kill -KILL $pid; wait $pid; }' \
+  'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
 
 e2e_finish

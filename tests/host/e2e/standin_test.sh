@@ -31,6 +31,21 @@ mapped() {  # IN OUT W H FRAME_BYTES TABLE
       END { exit bad > 0 }'
 }
 
+# The beats that stalled stand-ins append to FILE ($FAKE_FFMPEG_STALL):
+# stalled waits up to 10 s for the decoder's first; beats_stopped sees none
+# added in half a second, half a second after the run has ended.
+stalled() { for _ in $(seq 100); do grep -q '^decode' "$1" 2> /dev/null && return 0; sleep 0.1; done; return 1; }
+beats_stopped() {
+  sleep 0.5
+  local before
+  before=$(wc -c < "$1") && sleep 0.5 && [ "$(wc -c < "$1")" -eq "$before" ]
+}
+# Natively, none of the processes whose ids are in the beats still runs
+# (one that has ended may wait a moment for the system to collect it).
+none_running() {
+  on_wine || ! ps -o stat= -p "$(awk '{ print $2 }' "$1" | sort -u | paste -sd,)" | grep -qv '^Z'
+}
+
 dir="clip folder" accents="dossier é ü"
 mkdir -p "$dir" "$accents" empty
 fake_clip "$dir/in clip.fake" 6 4 yuv420p 3
@@ -83,6 +98,15 @@ row "Ctrl+C during filter: children ended, the old file kept, nothing beside it"
      kill -INT $pid; timeout 20 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; rc=$?
      (trap "" PIPE; printf x >&3) 2> /dev/null || : > decoder-ended; exit $rc; }' \
   '[ -e decoder-ended ] && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# SIGKILL, which no handler of ours sees, while the decoder stalls after its
+# first frame: the children go with gammahost (a parent-death signal; a job
+# closed with it on Windows), so their beats stop, and OUTPUT keeps its old
+# content.
+row "SIGKILL during filter: no child left running, the old file kept" 137 '*' \
+  'mkdir -p killed && echo old > killed/out.nut &&
+   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut --ffmpeg "$tools" --quiet & pid=$!
+     stalled killed/beats && kill -KILL $pid; wait $pid; }' \
+  'beats_stopped killed/beats && none_running killed/beats && [ "$(cat killed/out.nut)" = old ]'
 row "ffprobe's reason for a missing clip" 1 'cannot read missing.fake: No such file or directory' \
   'gh filter "$M" missing.fake x.nut --ffmpeg "$tools"'
 row "no ffmpeg in the folder given" 1 'no ffmpeg' 'gh filter "$M" four.fake x.nut --ffmpeg empty'
