@@ -163,6 +163,9 @@ row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unkn
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
+  'filter reads INPUT more than once: /dev/stdin is an open descriptor, not a file' \
+  'gh filter "$M" /dev/stdin from-stdin.mp4 < av.mp4' '[ ! -e from-stdin.mp4 ]'
 row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
 row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
 row "an older OUTPUT is replaced only on success" 0 '' \
