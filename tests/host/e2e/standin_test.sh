@@ -96,6 +96,17 @@ row "Ctrl+C during filter: children ended, the old file kept, nothing beside it"
    { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut --ffmpeg "$tools" & pid=$!
      stalled cut.beats && kill -INT $pid; timeout 2 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
   'beats_stopped cut.beats && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# The decoder stopped (SIGSTOP) while gammahost waits for its next frame,
+# then SIGTERM: the run still ends within a second, as SIGKILL ends a
+# stopped process too, and leaves nothing beside OUTPUT.
+row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 1 'interrupted' \
+  'mkdir -p stopped && echo old > stopped/out.nut &&
+   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut --ffmpeg "$tools" & pid=$!
+     stalled stopped/beats && kill -STOP "$(awk "/^decode/ { print \$2; exit }" stopped/beats)" && sleep 0.2
+     start=$(date +%s%N); kill -TERM $pid; timeout 5 tail -s 0.05 --pid=$pid -f /dev/null || kill -KILL $pid
+     wait $pid; rc=$?; echo $((($(date +%s%N) - start) / 1000000)) > stopped/ms; exit $rc; }' \
+  '[ "$(cat stopped/ms)" -lt 1000 ] && none_running stopped/beats && [ "$(cat stopped/out.nut)" = old ] &&
+   [ -z "$(ls -a stopped | grep gammahost-)" ]'
 # SIGKILL, which no handler of ours sees, while the decoder stalls after its
 # first frame: the children go with gammahost (a parent-death signal; a job
 # closed with it on Windows), so their beats stop, and OUTPUT keeps its old
