@@ -2,6 +2,7 @@
 
 #include "host/media/planar_frame.h"
 #include "host/system/console.h"
+#include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
@@ -9,10 +10,15 @@
 namespace {
 
 // ffmpeg reads the clip twice and writes a file it seeks in: "-" is
-// refused for both.
+// refused for both. Every other name that is read as it comes, once, is
+// refused too, before anything opens it: ffprobe, the decoder and the
+// encoder (for the other streams) would each get other bytes, or wait for
+// ever on a FIFO that no one writes to.
 void RefuseStandardStreams(const std::string& command, const Options& options) {
     if (IsStandardStream(options.input))
         throw HostError(kExitUsage, command + " reads a clip file: INPUT cannot be standard input");
+    if (const std::string why = NotAFile(options.input); !why.empty())
+        throw HostError(kExitUsage, command + " reads INPUT more than once: " + why);
     if (IsStandardStream(options.output))
         throw HostError(kExitUsage,
                         command + " writes a file: its output cannot be standard output");

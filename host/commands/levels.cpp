@@ -107,6 +107,9 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
         throw HostError(kExitUsage,
                         "levels: clips are read from a file; standard input takes raw frames "
                         "with --size WxH");
+    // ffprobe and the decoder each open it.
+    if (const std::string why = NotAFile(o.input); !why.empty())
+        throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
     const ClipInfo clip = ProbeClip(tools, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);

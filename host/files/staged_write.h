@@ -2,7 +2,11 @@
 // the file that stood under its name as it was: the new file is made
 // beside the one the name leads to (symbolic links followed, so that a link
 // stays a link) and put in place by Commit, in one rename. Without Commit
-// it is removed, however the run ends (an interrupt too, see interrupt.h).
+// it is removed, however the run ends (an interrupt too, see interrupt.h),
+// except by SIGKILL or TerminateProcess, where nothing of ours runs: then
+// the staged file (out.gammahost-PID.part.mp4 beside out.mp4; on Windows
+// only once the child has made it) is left with what the child had
+// written when the system ended it with gammahost; the old file is kept.
 // Standard output ("" or "-", for our own writes), devices and pipes are
 // written in place; a directory is refused.
 //

@@ -13,6 +13,16 @@
 // and the start of another child throw HostError("interrupted"), and the
 // run unwinds. The destructor still waits for the child, so that none
 // outlives gammahost.
+//
+// Where gammahost is ended with nothing of ours running (SIGKILL, the
+// TerminateProcess of a task manager), its children are ended by the
+// system with it: on Linux by a parent-death signal (SIGKILL), on Windows
+// by the job they all run in, which closes with gammahost. The Linux
+// signal comes when the thread that started the child ends, not the
+// process: a ChildProcess is made only on a thread that outlives it (all
+// of gammahost's are made on its main thread). What a killed child was
+// writing stays as it was then: a staged file (see staged_write.h) is left
+// under its staged name, unfinished; the file it was to replace is kept.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +37,8 @@ class ChildProcess {
     // program: the path to run (FindProgram's result; no search is made).
     // args: the whole vector the child sees, args[0] its own name. Standard
     // input and output that are not piped are the null device. Throws
-    // HostError(kExitData) when the program cannot be started.
+    // HostError(kExitData) when the program cannot be started (or, on
+    // Windows, not put in the job that ends it with gammahost).
     ChildProcess(const std::string& program, const std::vector<std::string>& args, unsigned pipes);
     // A child still running is killed and waited for.
     ~ChildProcess();

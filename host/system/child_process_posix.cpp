@@ -1,9 +1,19 @@
-// Children on POSIX systems: posix_spawn with every pipe end of ours
-// close-on-exec, so that a child gets only the ends dup'ed onto its own
-// standard handles.
+// Children on Linux: fork, then up to execve only calls that are safe in a
+// signal handler (gammahost has threads, whose locks the child may inherit
+// held):
+//  - the parent-death signal SIGKILL, so that a child goes with gammahost
+//    however it ends, SIGKILL too (posix_spawn cannot ask for that), and a
+//    check that gammahost has not already gone before it was asked for;
+//  - our signal handlers back to the default before the caller's mask
+//    comes back, every signal held across the fork meanwhile, so that no
+//    handler of ours runs in the child;
+//  - its standard handles from its own pipe ends or the null device: every
+//    descriptor of ours is close-on-exec, the pipes' above the standard
+//    three, so that placing one never closes another.
+// A failed exec is reported back through one more close-on-exec pipe.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,11 +43,22 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+[[noreturn]] void PipeFailed() {
+    throw HostError(kExitData, std::string("cannot make a pipe: ") + std::strerror(errno));
+}
+
 struct Pipe {
     int ends[2] = {-1, -1};
     Pipe() {
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            throw HostError(kExitData, std::string("cannot make a pipe: ") + std::strerror(errno));
+        if (pipe2(ends, O_CLOEXEC) != 0) PipeFailed();
+        for (int& end : ends) {
+            if (end > 2) continue;
+            // A standard handle of ours was closed, and the pipe took it.
+            const int high = fcntl(end, F_DUPFD_CLOEXEC, 3);
+            if (high < 0) PipeFailed();
+            close(end);
+            end = high;
+        }
 #if defined(F_SETPIPE_SZ)
         // Frames are megabytes: a roomy pipe saves switches between the
         // processes. Where the system refuses, the default stays.
@@ -55,6 +76,49 @@ struct Pipe {
     }
 };
 
+// What the child does between fork and execve, all made ready before the
+// fork.
+struct ChildStart {
+    const char* program;
+    char* const* argv;
+    int standard[3];  // the descriptor each standard handle becomes; -1: the null device
+    pid_t parent;
+    sigset_t mask;  // the caller's
+    int report;     // where a failure's errno goes
+};
+
+[[noreturn]] void Fail(const ChildStart& start) {
+    const int error = errno;
+    // Where even this fails, the exit code 127 is all that is said.
+    const ssize_t told = write(start.report, &error, sizeof error);
+    (void)told;
+    _exit(127);
+}
+
+[[noreturn]] void BecomeChild(const ChildStart& start) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail(start);
+    if (getppid() != start.parent) _exit(127);  // gammahost ended before
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction old;
+        if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_DFL ||
+            old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction fallback = {};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(number, &fallback, nullptr);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+        int from = start.standard[fd];
+        if (from < 0 && (from = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC)) < 0)
+            Fail(start);
+        // dup2 onto itself would leave it close-on-exec.
+        if (from == fd ? fcntl(fd, F_SETFD, 0) != 0 : dup2(from, fd) < 0) Fail(start);
+    }
+    sigprocmask(SIG_SETMASK, &start.mask, nullptr);
+    execve(start.program, start.argv, environ);
+    Fail(start);
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
@@ -63,27 +127,40 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     StopIfInterrupted();
     // A child that ends early must make our write fail, not end us.
     signal(SIGPIPE, SIG_IGN);
-    Pipe in, out, err;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (pipes & kPipeInput)
-        posix_spawn_file_actions_adddup2(&actions, in.ends[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (pipes & kPipeOutput)
-        posix_spawn_file_actions_adddup2(&actions, out.ends[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err.ends[1], 2);
-
+    Pipe in, out, err, report;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const int rc =
-        posix_spawn(&impl_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw HostError(kExitData, "cannot run " + program + ": " + std::strerror(rc));
-    WatchChild(impl_->pid);
+    ChildStart start = {program.c_str(),
+                        argv.data(),
+                        {(pipes & kPipeInput) ? in.ends[0] : -1,
+                         (pipes & kPipeOutput) ? out.ends[1] : -1, err.ends[1]},
+                        getpid(),
+                        {},
+                        report.ends[1]};
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &start.mask);
+    const pid_t pid = fork();
+    if (pid == 0) BecomeChild(start);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &start.mask, nullptr);
+    if (pid < 0)
+        throw HostError(kExitData, "cannot run " + program + ": " + std::strerror(forkError));
+    impl_->pid = pid;
+    WatchChild(pid);
+
+    // The report's end closes at the exec; an errno comes before the exit
+    // if it failed.
+    CloseFd(report.ends[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report.ends[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (got > 0) {
+        Reap();
+        throw HostError(kExitData, "cannot run " + program + ": " + std::strerror(error));
+    }
 
     if (pipes & kPipeInput) impl_->input = in.Take(1);
     if (pipes & kPipeOutput) impl_->output = out.Take(0);

@@ -2,7 +2,10 @@
 // (no search of the current directory) and a command line quoted as the C
 // runtime splits it. Our pipe ends are never inheritable; the child's ends
 // are marked inheritable only while it is being created, and the handle
-// list passes it those and nothing else.
+// list passes it those and nothing else. Each child is created suspended,
+// put in the one job of gammahost's children and only then let run, so
+// that nothing it starts escapes the job: the job is killed when its one
+// handle closes, that is when gammahost ends, however it ends.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -73,6 +76,28 @@ class Inheritable {
     std::vector<HANDLE> handles_;
 };
 
+// Made at the first child and never closed by us: the system closes it
+// with gammahost, and the children in it end then. nullptr, with the
+// error in *code, where the job could not be made.
+HANDLE ChildrenJob(DWORD* code) {
+    static DWORD failure = 0;
+    static const HANDLE job = [] {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (h != nullptr && !SetInformationJobObject(h, JobObjectExtendedLimitInformation, &limits,
+                                                     sizeof limits)) {
+            failure = GetLastError();
+            CloseHandle(h);
+            return HANDLE{nullptr};
+        }
+        if (h == nullptr) failure = GetLastError();
+        return h;
+    }();
+    *code = failure;
+    return job;
+}
+
 DWORD WINAPI DrainErrors(void* arg) {
     auto* impl = static_cast<ChildProcess::Impl*>(arg);
     char buffer[4096];
@@ -120,18 +145,32 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 
     std::wstring application = Widen(program);
     std::wstring commandLine = Widen(WindowsCommandLine(args));
+    DWORD code = 0;
+    const HANDLE job = ChildrenJob(&code);
+    if (job == nullptr)
+        throw HostError(kExitData, "cannot run " + program +
+                                       ": no job to end it with gammahost: " + SystemMessage(code));
     PROCESS_INFORMATION pi{};
     BOOL created;
-    DWORD code;
     {
         Inheritable marked(inherited);
         created = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                 haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
-                                 &si.StartupInfo, &pi);
+                                 CREATE_SUSPENDED | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                                 nullptr, nullptr, &si.StartupInfo, &pi);
         code = GetLastError();
     }
     if (haveList) DeleteProcThreadAttributeList(list);
     if (!created) throw HostError(kExitData, "cannot run " + program + ": " + SystemMessage(code));
+    if (!AssignProcessToJobObject(job, pi.hProcess) || ResumeThread(pi.hThread) == DWORD(-1)) {
+        code = GetLastError();
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        throw HostError(
+            kExitData,
+            "cannot run " + program + ": cannot tie it to gammahost's job: " + SystemMessage(code));
+    }
     CloseHandle(pi.hThread);
     impl_->process = pi.hProcess;
     WatchChild(reinterpret_cast<std::intptr_t>(pi.hProcess));

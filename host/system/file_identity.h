@@ -12,6 +12,11 @@
 // and the time of the last write stand in for it.
 struct FileIdentity {
     enum Kind { kMissing, kRegular, kDirectory, kOther } kind = kMissing;
+    // What makes a name one that is read as it comes, once, and not a file
+    // to read again from the start: a FIFO, a device, a socket, or a name
+    // for a descriptor of whoever opens it (/dev/stdin, /dev/fd/N), which
+    // another process opens as its own, whatever it is in ours.
+    enum Stream { kNoStream, kFifo, kDevice, kSocket, kDescriptor } stream = kNoStream;
     std::uint64_t device = 0, index = 0, indexHigh = 0;
     bool deviceKnown = true;
     std::uint64_t size = 0, writeTime = 0;
@@ -28,3 +33,7 @@ std::string LinkTarget(const std::string& path);
 
 // A name for a device or a pipe, written in place.
 bool IsDevicePath(const std::string& path);
+
+// For a name that is a stream (see FileIdentity::Stream): "in.fifo is a
+// FIFO, not a file"; "" for any other, a missing one too.
+std::string NotAFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "host/system/file_identity.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "host/system/stream_handle_windows.h"
 #include "host/system/wide_text_windows.h"
@@ -11,7 +12,18 @@ FileIdentity IdentifyHandle(HANDLE h) {
     FileIdentity id;
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return id;
     id.kind = FileIdentity::kOther;
-    if (GetFileType(h) != FILE_TYPE_DISK) return id;
+    switch (GetFileType(h)) {
+        case FILE_TYPE_DISK:
+            break;
+        case FILE_TYPE_PIPE:
+            id.stream = FileIdentity::kFifo;
+            return id;
+        case FILE_TYPE_CHAR:
+            id.stream = FileIdentity::kDevice;
+            return id;
+        default:
+            return id;
+    }
     // The file ID holds the index on every file system, also for handles
     // that GetFileInformationByHandle refuses (Wine's standard handles).
     FILE_ID_INFO fileId;
@@ -51,6 +63,8 @@ FileIdentity IdentifyPath(const std::string& path) {
     // Devices and pipes are never opened just to look at them.
     if (w.rfind(L"\\\\.\\", 0) == 0) {
         id.kind = FileIdentity::kOther;
+        id.stream = _wcsnicmp(w.c_str(), L"\\\\.\\pipe\\", 9) == 0 ? FileIdentity::kFifo
+                                                                   : FileIdentity::kDevice;
         return id;
     }
     const HANDLE h =

@@ -181,6 +181,9 @@ row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unkn
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
+  'filter reads INPUT more than once: /dev/stdin is an open descriptor, not a file' \
+  'gh filter "$M" /dev/stdin from-stdin.mp4 < av.mp4' '[ ! -e from-stdin.mp4 ]'
 row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
 row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
 row "an older OUTPUT is replaced only on success" 0 '' \
@@ -196,5 +199,16 @@ row --native "an interrupted run leaves nothing" 1 'interrupted' \
    { "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
    sleep 1 && kill -TERM $! && wait $!' \
   '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# SIGKILL, which no handler of ours sees, with the encoder at its slowest
+# on large frames, so that one left alone would run on for many seconds
+# after the end of its input. The children go with gammahost: none of the
+# processes that name the clip (by a path unique to this run) is left.
+gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 0.1; done; return 1; }
+row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
+  'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
+   echo old > killed/out.mp4 &&
+   { "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+     sleep 1; kill -KILL $pid; wait $pid; }' \
+  'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
 
 e2e_finish

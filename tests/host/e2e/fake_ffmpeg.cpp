@@ -11,11 +11,22 @@
 // 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
 // frame), "die" (ends inside the second frame), "encode" (exit 1 after
 // reading one frame).
+//
+// $FAKE_FFMPEG_STALL=FILE keeps it running for up to 10 s where a row cuts
+// a run short: the decoder after its first frame, the encoder once its
+// input has ended (as a real one finishing the file). Meanwhile it appends
+// a line "decode PID" or "encode PID" to FILE every 50 ms, so that a row
+// sees whether it still runs on both sides (under Wine the PID means
+// nothing to the shell, but the beats do).
 #include <cstring>
 #include <set>
 
 #include "tests/host/e2e/fake_version.h"
 #include "tests/support/child_program.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,6 +38,27 @@ namespace {
 std::string Mode() {
     const char* m = std::getenv("FAKE_FFMPEG_FAIL");
     return m ? m : "";
+}
+
+void Stall(const char* role) {
+    const char* beats = std::getenv("FAKE_FFMPEG_STALL");
+    if (beats == nullptr) return;
+#if defined(_WIN32)
+    const unsigned long pid = GetCurrentProcessId();
+#else
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+    for (int beat = 0; beat < 200; ++beat) {
+        if (std::FILE* f = std::fopen(beats, "ab")) {
+            std::fprintf(f, "%s %lu\n", role, pid);
+            std::fclose(f);
+        }
+#if defined(_WIN32)
+        Sleep(50);
+#else
+        usleep(50000);
+#endif
+    }
 }
 
 std::string ReadAll(std::FILE* f) {
@@ -128,6 +160,10 @@ int main(int argc, char** argv) {
                 std::_Exit(3);
             }
             std::fwrite(clip.frames.data() + n * frame, 1, frame, stdout);
+            if (n == first) {
+                std::fflush(stdout);
+                Stall("decode");
+            }
         }
         return 0;
     }
@@ -142,6 +178,7 @@ int main(int argc, char** argv) {
         if (std::fread(bytes.data(), 1, frame, stdin) == frame) Fail(1, "fake: encoder broke");
     }
     bytes = ReadAll(stdin);
+    Stall("encode");
     if (bytes.size() % frame != 0) Fail(1, "fake ffmpeg: a part frame came through the pipe");
     std::FILE* out = OpenUtf8(output.substr(5), "wb");
     if (out == nullptr) Fail(1, output + ": cannot write");

@@ -31,6 +31,21 @@ mapped() {  # IN OUT W H FRAME_BYTES TABLE
       END { exit bad > 0 }'
 }
 
+# The beats that stalled stand-ins append to FILE ($FAKE_FFMPEG_STALL):
+# stalled waits up to 10 s for the decoder's first; beats_stopped sees none
+# added in half a second, half a second after the run has ended.
+stalled() { for _ in $(seq 100); do grep -q '^decode' "$1" 2> /dev/null && return 0; sleep 0.1; done; return 1; }
+beats_stopped() {
+  sleep 0.5
+  local before
+  before=$(wc -c < "$1") && sleep 0.5 && [ "$(wc -c < "$1")" -eq "$before" ]
+}
+# Natively, none of the processes whose ids are in the beats still runs
+# (one that has ended may wait a moment for the system to collect it).
+none_running() {
+  on_wine || ! ps -o stat= -p "$(awk '{ print $2 }' "$1" | sort -u | paste -sd,)" | grep -qv '^Z'
+}
+
 dir="clip folder" accents="dossier é ü"
 mkdir -p "$dir" "$accents" empty
 fake_clip "$dir/in clip.fake" 6 4 yuv420p 3
@@ -73,16 +88,60 @@ row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encod
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
-# Ctrl+C while the decoder waits for the rest of its input (half a clip in
-# a pipe): gammahost ends its children, which do not see the interrupt
-# themselves here, and unwinds. A run that still waits 20 s on is killed.
+# Ctrl+C while the decoder stalls after its first frame: gammahost ends its
+# children, which do not see the interrupt themselves here, and unwinds. A
+# run that still waits 2 s on is killed.
 row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" 1 'interrupted' \
-  'echo old > cut.nut && mkfifo half.fifo &&
-   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" filter "$M" half.fifo cut.nut --ffmpeg "$tools" & pid=$!
-     cat four.fake > half.fifo; exec 3> half.fifo; head -c 20 four.fake >&3; sleep 0.5
-     kill -INT $pid; timeout 20 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; rc=$?
-     (trap "" PIPE; printf x >&3) 2> /dev/null || : > decoder-ended; exit $rc; }' \
-  '[ -e decoder-ended ] && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+  'echo old > cut.nut &&
+   { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut --ffmpeg "$tools" & pid=$!
+     stalled cut.beats && kill -INT $pid; timeout 2 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
+  'beats_stopped cut.beats && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# The decoder stopped (SIGSTOP) while gammahost waits for its next frame,
+# then SIGTERM: the run still ends within a second, as SIGKILL ends a
+# stopped process too, and leaves nothing beside OUTPUT.
+row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 1 'interrupted' \
+  'mkdir -p stopped && echo old > stopped/out.nut &&
+   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut --ffmpeg "$tools" & pid=$!
+     stalled stopped/beats && kill -STOP "$(awk "/^decode/ { print \$2; exit }" stopped/beats)" && sleep 0.2
+     start=$(date +%s%N); kill -TERM $pid; timeout 5 tail -s 0.05 --pid=$pid -f /dev/null || kill -KILL $pid
+     wait $pid; rc=$?; echo $((($(date +%s%N) - start) / 1000000)) > stopped/ms; exit $rc; }' \
+  '[ "$(cat stopped/ms)" -lt 1000 ] && none_running stopped/beats && [ "$(cat stopped/out.nut)" = old ] &&
+   [ -z "$(ls -a stopped | grep gammahost-)" ]'
+# SIGKILL, which no handler of ours sees, while the decoder stalls after its
+# first frame: the children go with gammahost (a parent-death signal; a job
+# closed with it on Windows), so their beats stop, and OUTPUT keeps its old
+# content.
+row "SIGKILL during filter: no child left running, the old file kept" 137 '*' \
+  'mkdir -p killed && echo old > killed/out.nut &&
+   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut --ffmpeg "$tools" --quiet & pid=$!
+     stalled killed/beats && kill -KILL $pid; wait $pid; }' \
+  'beats_stopped killed/beats && none_running killed/beats && [ "$(cat killed/out.nut)" = old ]'
+# A name that is read as it comes, once, is refused before anything opens
+# it, as ffprobe, the decoder and the encoder each open INPUT: a FIFO that
+# no one writes to would keep them waiting for ever (timeout's 124 here),
+# and /dev/stdin would be each one's own (the null device).
+mkfifo never.fifo && ln -s /dev/stdin stdin-link.fake
+refused() {  # SIDE COMMAND INPUT WHAT
+  local args
+  case $2 in
+    filter) args="\"\$M\" '$3' refused.nut" ;;
+    preview) args="\"\$M\" '$3' --output refused.png" ;;
+    levels) args="'$3'" ;;
+  esac
+  row "$1" "$2: $3, $4, refused at once as INPUT" 2 "$2 reads INPUT more than once: $3 is $4, not a file" \
+    "timeout 10 \"\${e2e_runner[@]}\" \"\$e2e_host\" $2 $args --ffmpeg \"\$tools\" < four.fake" \
+    '[ ! -e refused.nut ] && [ ! -e refused.png ]'
+}
+refused --native filter never.fifo "a FIFO"
+refused --native preview never.fifo "a FIFO"
+refused --native levels never.fifo "a FIFO"
+refused --native filter /dev/stdin "an open descriptor"
+refused --native filter stdin-link.fake "an open descriptor"
+refused --wine filter NUL "a device"
+# Raw frames are read once: a FIFO is fine for them.
+row --native "levels --size: raw frames through a FIFO" 0 '' \
+  'mkfifo raw.fifo && { head -c 32 four.fake > raw.fifo & } && timeout 10 "$e2e_host" levels raw.fifo --size 4x2' \
+  'out_has "2 of 2 frames of 4x2"'
 row "ffprobe's reason for a missing clip" 1 'cannot read missing.fake: No such file or directory' \
   'gh filter "$M" missing.fake x.nut --ffmpeg "$tools"'
 row "no ffmpeg in the folder given" 1 'no ffmpeg' 'gh filter "$M" four.fake x.nut --ffmpeg empty'

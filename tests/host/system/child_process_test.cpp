@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <thread>
 #endif
@@ -279,15 +280,40 @@ TEST(ChildProcessInterrupt, EndsTheChildAndTheCallWaitingOnIt) {
 }
 
 // Where the run does not unwind, the process ends by the signal and takes
-// its child with it.
+// its child with it; so does SIGKILL, which no handler of ours sees.
 TEST(ChildProcessInterrupt, AProcessEndedByTheSignalEndsItsChild) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        const RunEnd end = RunApart([signal] {
+            ChildProcess child("/bin/sleep", {"sleep", "30"}, ChildProcess::kNoPipes);
+            std::raise(signal);
+        });
+        EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == signal)
+            << strsignal(signal) << ": wait status " << end.status;
+        EXPECT_TRUE(end.childrenGone) << strsignal(signal) << ": the child outlived gammahost";
+    }
+}
+
+// A run started with its standard handles closed: the pipes take those
+// numbers, and the child must still get its own ends as its handles.
+TEST(ChildProcess, RunWithItsStandardHandlesClosed) {
     const RunEnd end = RunApart([] {
-        ChildProcess child("/bin/sleep", {"sleep", "30"}, ChildProcess::kNoPipes);
-        std::raise(SIGTERM);
+        for (int fd = 0; fd < 3; ++fd) close(fd);
+        int failed = 0;
+        try {
+            ChildProcess cat(HelperPath(), Helper({"cat"}),
+                             ChildProcess::kPipeInput | ChildProcess::kPipeOutput);
+            cat.Write("abc", 3);
+            cat.CloseInput();
+            if (cat.ReadAll() != "abc" || cat.Wait() != 0) failed |= 1;
+            ChildProcess said(HelperPath(), Helper({"fail", "3", "said"}), ChildProcess::kNoPipes);
+            if (said.Wait() != 3 || said.ErrorTail() != "said") failed |= 2;
+        } catch (const HostError&) {
+            failed |= 4;
+        }
+        std::_Exit(failed);
     });
-    EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
-        << "wait status " << end.status;
-    EXPECT_TRUE(end.childrenGone) << "the child outlived gammahost";
+    ASSERT_TRUE(WIFEXITED(end.status)) << "wait status " << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0) << "1: the pipes, 2: standard error, 4: a throw";
 }
 #endif
 
@@ -296,8 +322,7 @@ TEST(ChildProcess, MissingProgramIsAnError) {
     const std::string missing = Utf8(scratch.path() / "no-such-program");
     try {
         ChildProcess child(missing, {"no-such-program"}, ChildProcess::kNoPipes);
-        // posix_spawn may report a failed exec as exit code 127 instead.
-        EXPECT_EQ(child.Wait(), 127);
+        ADD_FAILURE() << "started, exit code " << child.Wait();
     } catch (const HostError& e) {
         EXPECT_EQ(e.code(), kExitData);
         EXPECT_NE(std::string(e.what()).find("cannot run " + missing), std::string::npos);
