@@ -225,7 +225,15 @@ int ChildProcess::Reap() {
     UnwatchChild(reinterpret_cast<std::intptr_t>(impl_->process));
     DWORD code = 1;
     GetExitCodeProcess(impl_->process, &code);
-    if (impl_->drain != nullptr) WaitForSingleObject(impl_->drain, INFINITE);
+    // The child's standard error ends when the last writer closes it. A
+    // program the child started may hold it on (under Wine, the desktop
+    // process that a module's first user32 call wakes outlives the child):
+    // once the child has ended, its lines are in, so a read still waiting
+    // after a moment is cancelled.
+    if (impl_->drain != nullptr && WaitForSingleObject(impl_->drain, 1000) == WAIT_TIMEOUT) {
+        CancelSynchronousIo(impl_->drain);
+        WaitForSingleObject(impl_->drain, INFINITE);
+    }
     CloseOne(impl_->drain);
     CloseOne(impl_->error);
     CloseOne(impl_->process);
