@@ -28,10 +28,13 @@ FileIdentity IdentifyStream(std::FILE* stream);
 bool SameRegularFile(const FileIdentity& a, const FileIdentity& b);
 
 // The file a name leads to: symbolic links followed, so that a file
-// replaced through a link stays where the link points.
+// replaced through a link stays where the link points; a dangling link too,
+// to the file it names.
 std::string LinkTarget(const std::string& path);
 
-// A name for a device or a pipe, written in place.
+// A name that is a device by its form alone (Windows' \\.\ names, NUL):
+// written in place without a look at it. On POSIX systems no name is: what
+// the file is decides (a regular file under /dev/shm is a file).
 bool IsDevicePath(const std::string& path);
 
 // For a name that is a stream (see FileIdentity::Stream): "in.fifo is a

@@ -78,14 +78,22 @@ FileIdentity IdentifyStream(std::FILE* stream) {
 std::string LinkTarget(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    const std::string out = real;
-    std::free(real);
-    return out;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        const std::string out = real;
+        std::free(real);
+        return out;
+    }
+    // A dangling link: followed by hand to the name at its end, which a
+    // write creates, as writing through the link would.
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return path;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();
 }
 
-bool IsDevicePath(const std::string& path) {
-    const std::string full = AbsolutePath(path);
-    return full.rfind("/dev/", 0) == 0 || full.rfind("/proc/", 0) == 0;
-}
+bool IsDevicePath(const std::string&) { return false; }

@@ -220,6 +220,26 @@ TEST(StagedWrite, ASymbolicLinkStaysALink) {
     }
 }
 
+// A link whose file is not there yet, through a relative link to it: the
+// file is made where the links lead, and they stay links.
+TEST(StagedWrite, ADanglingLinkIsWrittenThrough) {
+    for (StagedWrite::Writer writer : kWriters) {
+        ScratchDir dir;
+        fs::create_directory(dir.path() / "real");
+        fs::create_symlink("real/out.nut", dir.path() / "hop.nut");
+        fs::create_symlink("hop.nut", dir.path() / "link.nut");
+        {
+            StagedWrite out(Utf8(dir.path() / "link.nut"), writer);
+            Send(out, writer, "new");
+            out.Commit();
+        }
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "link.nut")) << Named(writer);
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "hop.nut")) << Named(writer);
+        EXPECT_EQ(Contents(dir.path() / "real/out.nut"), "new") << Named(writer);
+        EXPECT_EQ(Names(dir.path() / "real"), std::set<std::string>{"out.nut"}) << Named(writer);
+    }
+}
+
 // A full device fails at the write or, for a few bytes still buffered, at
 // Commit: either way an error naming the file as the user gave it.
 TEST(StagedWrite, AFailedWriteNamesTheUsersFile) {

@@ -77,7 +77,9 @@ TEST(FramePipeline, FailuresReachTheCallerOnceTheThreadsAreJoined) {
     reading.failReadAt = 4;
     EXPECT_THROW(RunFramePipeline(1, 0, reading.Get(), [](std::uint8_t*, std::uint8_t*) {}),
                  std::runtime_error);
-    EXPECT_EQ(reading.written.size(), 4u);
+    // The failure closes the queues at once: frames still between the
+    // threads may go unwritten, but none read after it is.
+    EXPECT_LE(reading.written.size(), 4u);
 
     Ends working;
     working.count = 1000;
