@@ -9,6 +9,17 @@
 
 namespace {
 
+// "%d" or "%03d" in a name: ffmpeg's picture writer numbers a file a frame
+// by it, and no one staged file could stand for them.
+bool IsSequencePattern(const std::string& name) {
+    for (std::size_t i = name.find('%'); i != std::string::npos; i = name.find('%', i + 1)) {
+        std::size_t j = i + 1;
+        while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
+        if (j < name.size() && name[j] == 'd') return true;
+    }
+    return false;
+}
+
 // ffmpeg reads the clip twice and writes a file it seeks in: "-" is
 // refused for both. Every other name that is read as it comes, once, is
 // refused too, before anything opens it: ffprobe, the decoder and the
@@ -22,6 +33,10 @@ void RefuseStandardStreams(const std::string& command, const Options& options) {
     if (IsStandardStream(options.output))
         throw HostError(kExitUsage,
                         command + " writes a file: its output cannot be standard output");
+    if (IsSequencePattern(options.output))
+        throw HostError(kExitUsage, command + " writes one file: " + options.output +
+                                        " is a pattern that ffmpeg would write as a sequence of "
+                                        "pictures, one file a frame");
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
     const FileIdentity::Kind kind = standard ? FileIdentity::kOther : IdentifyPath(o.input).kind;
     if (kind == FileIdentity::kDirectory)
         throw HostError(kExitData, "cannot read " + o.input + ": it is a directory");
+    // Frames are picked from a file of known length; a stream (a FIFO,
+    // /dev/zero) would be read for ever.
+    if (!standard && o.sample > 0 && kind != FileIdentity::kRegular)
+        throw HostError(kExitUsage, "levels: --sample needs a file to pick frames from: " +
+                                        (NotAFile(o.input).empty() ? o.input + " is not one"
+                                                                   : NotAFile(o.input)));
     std::FILE* in = standard ? stdin : OpenFile(o.input, "rb");
     if (in == nullptr)
         throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));
@@ -111,7 +117,14 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     if (const std::string why = NotAFile(o.input); !why.empty())
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
-    const ClipInfo clip = ProbeClip(tools, o.input);
+    ClipInfo clip;
+    try {
+        clip = ProbeClip(tools, o.input);
+    } catch (const HostError& e) {
+        // Raw frames have no header to read them by.
+        throw HostError(e.code(),
+                        std::string(e.what()) + " (raw yuyv422 frames are read with --size WxH)");
+    }
     const std::string format = DecodeFormatFor(clip.pixFmt);
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;

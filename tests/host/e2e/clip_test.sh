@@ -155,6 +155,13 @@ row "preview: the left half is the source frame, the right one filtered" 0 '' \
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'
+row "filter: an image-sequence pattern as OUTPUT, refused before anything is written" 2 \
+  'is a pattern that ffmpeg would write as a sequence of pictures' \
+  'gh filter "$M" av.mp4 "seq%03d.png" -- -c:v png' '[ -z "$(ls | grep -e "^seq" -e "\.part")" ]'
+row "levels: a raw file without --size is told about --size" 1 'raw yuyv422 frames are read with --size WxH' \
+  'head -c 3000 /dev/urandom > noise.yuv && gh levels noise.yuv'
+row "levels --sample on /dev/zero: refused, not read for ever" 2 '--sample needs a file to pick frames from' \
+  'gh levels /dev/zero --size 4x2 --sample 2'
 row "preview: a .jpg is a JPEG" 0 '' 'gh preview "$M" av.mp4 --output p.JPG --at 0.5 --quiet' \
   '[ "$(probe p.JPG stream=codec_name)" = mjpeg ]'
 row "preview: a picture name it cannot write, refused before any decoding" 2 \
