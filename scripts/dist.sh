@@ -17,7 +17,9 @@ trap 'rm -rf "$work"; "$here/wine.sh" stop "$prefix"' EXIT
 stage=$work/$name
 mkdir -p "$stage/examples" "$out"
 cp "$build/bin/GammaFilter.dll" "$build/bin/gammahost.exe" "$stage/"
-cp "$top/docs/USER-GUIDE.md" "$top/docs/side-by-side.png" "$top/docs/table-editor.png" "$stage/"
+cp "$top/docs/side-by-side.png" "$top/docs/table-editor.png" "$stage/"
+# The guide as a page a double click opens, its pictures beside it.
+"$here/guide-html.sh" "$top/docs/USER-GUIDE.md" > "$stage/USER-GUIDE.html"
 cp "$top/editor/table-editor.html" "$stage/"
 
 # Each example is the mapping gammahost reads out of the DLL for its settings.

@@ -9,7 +9,7 @@ native_pkgs=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev llvm
-  ffmpeg fonts-dejavu-core zip unzip
+  ffmpeg fonts-dejavu-core zip unzip cmark-gfm
   chromium
 )
 i386_pkgs=(wine wine32:i386)
