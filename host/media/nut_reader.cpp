@@ -46,8 +46,8 @@ class Fields {
     }
     std::size_t left() const { return std::size_t(end_ - p_); }
     [[noreturn]] void Fail(const std::string& why) const {
-        throw HostError(kExitData, std::string("the decoder's NUT stream is damaged: its ") + what_ +
-                                       " " + why);
+        throw HostError(kExitData, std::string("the decoder's NUT stream is damaged: its ") +
+                                       what_ + " " + why);
     }
 
   private:
@@ -104,7 +104,7 @@ bool NutReader::Next(StreamUnit& unit) {
         const std::size_t start = unit.size;
         if (unit.bytes.size() < start + 1) unit.bytes.resize(start + 1);
         if (source_(unit.bytes.data() + start, 1) != 1) {
-            if (streamHeaders_ < streams_) Fail("it ends before its stream headers");
+            if (!haveMain_ || streamHeaders_ < streams_) Fail("it ends before its headers");
             offset_ += unit.size;
             return false;
         }
@@ -169,7 +169,8 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
     if (version < 3 || version > 4) f.Fail("is of version " + std::to_string(version));
     if (version > 3) f.V();  // minor version
     const std::uint64_t streams = f.Limited(256, "a stream count of");
-    if (streams != 1) f.Fail("has " + std::to_string(streams) + " streams, not the one video stream");
+    if (streams != 1)
+        f.Fail("has " + std::to_string(streams) + " streams, not the one video stream");
     if (haveMain_ && streams != streams_) f.Fail("changes the stream count");
     f.V();  // max_distance
     const std::uint64_t timeBases = f.Limited(256, "a time-base count of");
@@ -203,7 +204,8 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
                 --j;
                 continue;
             }
-            codes_[i] = FrameCode{std::uint32_t(flags), stream, mul, lsb + j, reserved, headerIndex};
+            codes_[i] =
+                FrameCode{std::uint32_t(flags), stream, mul, lsb + j, reserved, headerIndex};
         }
     }
     elision_.assign(1, 0);
@@ -211,7 +213,8 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
         const std::uint64_t headers = f.Limited(127, "an elision header count of") + 1;
         for (std::uint64_t i = 1; i < headers; ++i) {
             const std::uint64_t length = f.V();
-            if (length == 0 || length > 255) f.Fail("has an elision header of " + std::to_string(length) + " bytes");
+            if (length == 0 || length > 255)
+                f.Fail("has an elision header of " + std::to_string(length) + " bytes");
             f.Skip(length);
             elision_.push_back(std::size_t(length));
         }
@@ -261,7 +264,8 @@ void NutReader::FrameHeader(StreamUnit& unit, std::size_t start) {
     if (flags & nut::kMatchTime) Varlen(unit, what);
     if (flags & nut::kHeaderIndex) headerIndex = Varlen(unit, what);
     if (flags & nut::kReserved) reserved = Varlen(unit, what);
-    if (reserved > 255) Fail("a frame header with " + std::to_string(reserved) + " reserved fields");
+    if (reserved > 255)
+        Fail("a frame header with " + std::to_string(reserved) + " reserved fields");
     for (std::uint64_t i = 0; i < reserved; ++i) Varlen(unit, what);
     if (headerIndex >= elision_.size()) Fail("a frame names an elision header it lacks");
     if (size > 4096) headerIndex = 0;

@@ -96,9 +96,7 @@ inline Bytes FrameHeader(std::uint64_t pts, std::uint64_t size) {
     return b;
 }
 
-inline Bytes FileId() {
-    return Bytes(nut::kFileId, nut::kFileId + nut::kFileIdBytes);
-}
+inline Bytes FileId() { return Bytes(nut::kFileId, nut::kFileId + nut::kFileIdBytes); }
 
 // A whole stream of frames, each `frame` bytes, at the times given.
 inline Bytes Stream(int width, int height, const std::string& fourcc, std::uint64_t rate,
