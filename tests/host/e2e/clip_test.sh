@@ -221,6 +221,10 @@ row "preview: the left half is the source frame, the right one filtered" 0 '' \
   'gh preview "$M" av.mp4 --output halves.png --at 0 --quiet --set Gamma=2.2' \
   'lut="lutyuv=y=$(curve_expr 2200 0 255):u=val:v=val"
    half_is halves.png 0 null && half_is halves.png 64 "$lut" && ! half_is halves.png 64 null'
+row "preview: by default the middle of the video, not of its longer sound" 0 'frame at 1.000 s,' \
+  'gh preview "$M" short.mkv --output mid.png' '[ -s mid.png ]'
+row "preview: the middle of a video that starts 11 ms after its sound" 0 'frame at 0.511 s,' \
+  'gh preview "$M" late.mkv --output mid-late.png' '[ -s mid-late.png ]'
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'

@@ -47,7 +47,8 @@ Read ReadAll(const Bytes& stream, std::size_t frameBytes) {
     Read r;
     for (bool more = true; more;) {
         more = reader.Next(unit);
-        r.sent.insert(r.sent.end(), unit.bytes.begin(), unit.bytes.begin() + std::ptrdiff_t(unit.size));
+        r.sent.insert(r.sent.end(), unit.bytes.begin(),
+                      unit.bytes.begin() + std::ptrdiff_t(unit.size));
         if (more) {
             EXPECT_TRUE(unit.hasFrame);
             r.frames.insert(r.frames.end(), unit.bytes.begin() + std::ptrdiff_t(unit.frame),
@@ -92,7 +93,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes Headers() {
-    return Concat({nut_test::FileId(), nut_test::MainHeader(25), nut_test::StreamHeader(4, 2, "Y800")});
+    return Concat(
+        {nut_test::FileId(), nut_test::MainHeader(25), nut_test::StreamHeader(4, 2, "Y800")});
 }
 
 std::string ErrorOf(const Bytes& stream, std::size_t frameBytes = 8) {
@@ -139,7 +141,8 @@ TEST(NutReader, DamageIsAClearError) {
     longLength.insert(longLength.end(), {'N', 'K', 0xE4, 0xAD, 0xEE, 0xCA, 0x45, 0x69});
     longLength.insert(longLength.end(), 10, 0x80);
     Bytes hugePacket = Headers();
-    hugePacket.insert(hugePacket.end(), {'N', 'K', 0xE4, 0xAD, 0xEE, 0xCA, 0x45, 0x69, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F});
+    hugePacket.insert(hugePacket.end(),
+                      {'N', 'K', 0xE4, 0xAD, 0xEE, 0xCA, 0x45, 0x69, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F});
     Bytes unknownStart = Headers();
     unknownStart.insert(unknownStart.end(), {'N', 'Q', 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0});
     const struct {
@@ -149,10 +152,13 @@ TEST(NutReader, DamageIsAClearError) {
         const char* error;
     } cases[] = {
         {"not NUT", Bytes(40, 'x'), 8, "does not begin as NUT does"},
-        {"cut inside the name tag", Bytes(good.begin(), good.begin() + 10), 8, "ends inside the file's name tag"},
+        {"cut inside the name tag", Bytes(good.begin(), good.begin() + 10), 8,
+         "ends inside the file's name tag"},
         {"a main header's checksum", flippedMain, 8, "a packet's checksum does not match"},
-        {"a frame header's checksum", flippedFrameHeader, 8, "a frame header's checksum does not match"},
-        {"a long frame's header checksum", bigBad, kBig, "a frame header's checksum does not match"},
+        {"a frame header's checksum", flippedFrameHeader, 8,
+         "a frame header's checksum does not match"},
+        {"a long frame's header checksum", bigBad, kBig,
+         "a frame header's checksum does not match"},
         {"an unknown frame code", unknownCode, 72, "unknown frame code 0"},
         {"a length field of ten bytes", longLength, 8, "a field too long"},
         {"a packet of 4 GiB", hugePacket, 8, "a packet of 4294967295 bytes"},
