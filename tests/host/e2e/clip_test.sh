@@ -80,6 +80,16 @@ same_chroma() {  # OUTPUT SOURCE W H
       "$(od -An -v -tu1 -w1 b.yuv | awk -v y=$y -v f=$((y + 2 * c)) '(NR - 1) % f >= y' | md5sum)" ]
 }
 
+# The chroma of each frame of PADDED (722x578 4:2:0) equals UNPADDED's
+# (721x577): 361x289 planes either way.
+same_chroma_odd() {  # PADDED UNPADDED
+  local c=$((2 * 361 * 289))
+  cmp <(split_chroma "$1" $((722 * 578)) $c) <(split_chroma "$2" $((721 * 577)) $c)
+}
+split_chroma() {  # FILE LUMA CHROMA: the chroma bytes of every frame, one a line
+  od -An -v -tu1 -w1 "$1" | awk -v y="$2" -v f=$(($2 + $3)) '(NR - 1) % f >= y'
+}
+
 for s in "1300 0 255" "1600 16 235" "500 0 255" "2200 30 200" "1000 0 255" "3000 100 101"; do
   set -- $s
   row "exact: Gamma $1, levels $2 to $3" 0 '' \
@@ -191,6 +201,20 @@ row "colour tags: BT.470 BG, which ffmpeg's -color_trc spells gamma28" 0 '' \
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'
+# The padded frames' luma: cut back to 721x577 it is the unpadded output's,
+# its last column repeats the one before it and its last row the one
+# above; the 4:2:0 chroma is the source's as it was (its planes already
+# cover the odd size).
+row "odd size into lossless H.264: the luma's last column and row repeated, the chroma kept" 0 '' \
+  'gh filter "$M" odd.nut odd-qp0.mp4 --quiet --set Gamma=2.2 -- -c:v libx264 -qp 0 -pix_fmt yuv420p' \
+  'planes odd-qp0.mp4 gray padded.y && planes oddout.nut gray unpadded.y &&
+   ff -f rawvideo -pix_fmt gray -s 722x578 -i padded.y -vf crop=721:577:0:0 -f rawvideo cut.y && cmp cut.y unpadded.y &&
+   od -An -v -tu1 -w722 padded.y | awk "
+     { n = split(\$0, p, \" \"); if (p[n] != p[n - 1]) bad++ }
+     NR % 578 == 0 && \$0 != last { bad++ }
+     { last = \$0 } END { exit bad > 0 }" &&
+   planes odd-qp0.mp4 yuv420p padded.yuv && planes oddout.nut yuv420p unpadded.yuv &&
+   same_chroma_odd padded.yuv unpadded.yuv'
 row "10-bit source: converted, with a warning that --quiet keeps" 0 'converted to yuv422p' \
   'gh filter "$M" deep.nut deep-out.nut --quiet && grep -q "warning: " stderr.txt' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
 row "pcm audio into .mp4: encoded to AAC; subtitles left out" 0 'encoded to aac' \
