@@ -46,6 +46,11 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v mpeg2video -q:v 2 -output_ts_offset 1
 cat jump1.ts jump2.ts > jump.ts
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -itsoffset -0.011 $(lavfi sine=d=1.5) -c:v ffv1 -c:a pcm_s16le \
   -output_ts_offset 1 late.mkv
+# Damage: the 10-then-30 clip cut at 60 %, and with 3000 bytes in its
+# middle overwritten.
+head -c $(($(stat -c %s steps.mkv) * 6 / 10)) steps.mkv > cut.mkv
+cp steps.mkv holed.mkv
+head -c 3000 /dev/zero | tr '\0' '\377' | dd of=holed.mkv bs=1 seek=$(($(stat -c %s steps.mkv) / 2)) conv=notrunc 2> /dev/null
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
 ff -i av.mp4 -i words.srt -map 0 -map 1 -c:v copy -c:a pcm_s16le -c:s srt subtitled.mkv
 ff $(lavfi sine=d=1) -c:a aac song.m4a
@@ -164,6 +169,10 @@ for s in "cfr.nut constant rate" "steps.mkv 10 then 30 frames/s" "short.mkv vide
     "gh filter \"\$M\" $src $stem-t.mp4 --quiet" \
     "same_times $stem-t.mp4 $src \$(mp4_tick $src) && same_lead $stem-t.mp4 $src"
 done
+row "times: a file cut short: every frame ffmpeg decodes, each at its time" 0 '*' \
+  'gh filter "$M" cut.mkv cut-t.mkv --quiet -- -c:v ffv1' 'same_times cut-t.mkv cut.mkv'
+row "times: a damaged middle: every frame ffmpeg decodes, each at its time" 0 '*' \
+  'gh filter "$M" holed.mkv holed-t.mkv --quiet -- -c:v ffv1' 'same_times holed-t.mkv holed.mkv'
 row "times: a constant rate stays stated as it was" 0 '' \
   'gh filter "$M" cfr.nut cfr-rate.mkv --quiet -- -c:v ffv1' \
   '[ "$(probe cfr-rate.mkv stream=r_frame_rate)" = 25/1 ]'

@@ -12,7 +12,7 @@
 // Any other option is refused, and -fps_mode where it pretends 4.1, as
 // 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
 // frame), "die" (ends inside the second frame), "encode" (exit 1 after
-// reading one frame).
+// reading one frame); "garble" damages the second frame's NUT header.
 #include <cstring>
 #include <set>
 
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
         for (std::size_t n = first; n < count; ++n) {
             if (mode == "decode" && n == first + 1) Fail(1, "fake: decoder broke");
             if (timed) {
-                const nut_test::Bytes h = nut_test::FrameHeader(n, frame);
+                nut_test::Bytes h = nut_test::FrameHeader(n, frame);
+                if (mode == "garble" && n == first + 1) h.back() ^= 1;
                 std::fwrite(h.data(), 1, h.size(), stdout);
             }
             if (mode == "die" && n == first + 1) {
