@@ -1,9 +1,10 @@
 // gammahost filter: a clip in, the filtered clip out. ffmpeg decodes the
-// video to the source's own planar format; the module gets packed 4:2:2
-// frames built from it; the encoder gets the module's luma with the
-// source's chroma planes untouched, and every other stream from the source.
-#include <cstdio>
-#include <vector>
+// video to the source's own planar format, each frame with its time in a
+// NUT stream; the module gets packed 4:2:2 frames built from them; the
+// encoder gets the same stream with the module's luma written into each
+// frame in place, the source's chroma planes and times untouched, and
+// every other stream from the source.
+#include <string>
 
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
@@ -22,15 +23,15 @@ void RunFilter(PluginHost& host, const Options& options) {
     const std::string& pixFmt = session.pixFmt;
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const EncodePlan plan = PlanEncode(
-        clip, {options.input, options.output, temp.path(), pixFmt, options.encoderOptions});
+    const EncodePlan plan = PlanEncode(clip, {options.input, options.output, temp.path(), pixFmt,
+                                              options.encoderOptions, FeaturesOf(tools.ffmpeg)});
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
     // The encoder first: the decoder started after it must not hold its
     // input open (it would never see the end).
     ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
-    ClipDecoder decoder(tools, clip, options.input, {pixFmt, "", -1});
+    ClipDecoder decoder(tools, clip, options.input, {pixFmt, "", -1, true});
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
 
@@ -39,21 +40,19 @@ void RunFilter(PluginHost& host, const Options& options) {
     // only, one call at a time.
     ProgressLine progress(clip.frames);
     const FrameEnds ends{
-        .read = [&](std::uint8_t* frame) { return decoder.Next(frame); },
+        .read = [&](StreamUnit& unit) { return decoder.Next(unit); },
         .write = [&](const std::uint8_t* data,
                      std::size_t size) { return encoder.Write(data, size); },
         .stopReading = [&] { decoder.Kill(); },
         .stopWriting = [&] { encoder.Kill(); },
     };
     std::int64_t filtered = 0;
-    auto work = [&](std::uint8_t* planar, std::uint8_t* padded) {
+    auto work = [&](std::uint8_t* planar) {
         StopIfInterrupted();
         module.Filter(planar);
-        if (plan.pad) PadFrame(layout, planar, padded);
         progress.Frame(++filtered);
     };
-    const PipelineResult result =
-        RunFramePipeline(layout.frameBytes(), plan.pad ? plan.frames.frameBytes() : 0, ends, work);
+    const PipelineResult result = RunFramePipeline(ends, work);
     const std::int64_t done = result.frames;
     if (result.sinkStopped) {
         // The encoder no longer reads: its reason, not the decoder's.

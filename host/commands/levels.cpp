@@ -141,7 +141,8 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     if (sampled && clip.duration > 0 && clip.frames > kFramesPerSeek * o.sample) {
         for (std::int64_t k = 0; k < o.sample; ++k) {
             char at[32];
-            std::snprintf(at, sizeof at, "%.6f", clip.duration * (2 * k + 1) / (2 * o.sample));
+            std::snprintf(at, sizeof at, "%.6f",
+                          clip.start + clip.duration * (2 * k + 1) / (2 * o.sample));
             ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
             if (next(decoder)) {
                 add(decoder);

@@ -110,7 +110,9 @@ void RunPreview(PluginHost& host, const Options& options) {
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
-        std::snprintf(middle, sizeof middle, "%.3f", clip.duration > 0 ? clip.duration / 2 : 0.0);
+        // The middle of the video, which may start after the sound.
+        std::snprintf(middle, sizeof middle, "%.3f",
+                      clip.start + (clip.duration > 0 ? clip.duration / 2 : 0.0));
         at = middle;
     }
 

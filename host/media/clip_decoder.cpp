@@ -8,10 +8,18 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
     // Every frame as decoded; before 5.1, -vsync is the name for it.
+    // The source's own times, in its own time base: without -copyts the
+    // video would start at zero apart from the sound, and the raw
+    // encoder's time base is 1 / frame rate unless told otherwise.
+    if (request.timed) args.push_back("-copyts");
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
-    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
+    if (request.timed)
+        args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo", "-pix_fmt",
+                                 request.pixFmt, "-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+    else
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
     return args;
 }
 
@@ -23,6 +31,26 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
     process_ = std::make_unique<ChildProcess>(
         tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
         ChildProcess::kPipeOutput);
+    if (request.timed)
+        reader_ = std::make_unique<NutReader>(
+            [this](std::uint8_t* buffer, std::size_t size) {
+                return process_->ReadFull(buffer, size);
+            },
+            layout_.frameBytes());
+}
+
+bool ClipDecoder::Next(StreamUnit& unit) {
+    if (!broken_.empty()) return false;
+    try {
+        return reader_->Next(unit);
+    } catch (const HostError& e) {
+        broken_ = e.what();
+        // ffmpeg may still be writing: it is ended, unless its stream ended
+        // by itself, when its exit code says more.
+        if (!reader_->ended()) process_->Kill();
+        unit.size = 0;
+        return false;
+    }
 }
 
 bool ClipDecoder::Next(std::uint8_t* frame) {
@@ -36,11 +64,14 @@ bool ClipDecoder::Next(std::uint8_t* frame) {
 
 void ClipDecoder::Finish() {
     const int code = process_->Wait();
+    if (!broken_.empty() && !reader_->ended())
+        throw HostError(kExitData, broken_ + " decoding " + input_);
     if (code != 0) throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
     if (partial_ != 0)
         throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
                                        std::to_string(partial_) + " of " +
                                        std::to_string(layout_.frameBytes()) + " bytes");
+    if (!broken_.empty()) throw HostError(kExitData, broken_ + " decoding " + input_);
 }
 
 void ClipDecoder::Kill() { process_->Kill(); }

@@ -1,6 +1,7 @@
 // A clip's video decoded by ffmpeg into planar frames, one at a time,
 // through a pipe: every frame as decoded (none dropped or repeated), in
-// display orientation.
+// display orientation. Raw, or timed: in a NUT stream that carries each
+// frame with its source's time, in the source's time base.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/media/ffmpeg_features.h"
+#include "host/media/nut_reader.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
 #include "host/system/child_process.h"
@@ -18,6 +20,7 @@ struct DecodeRequest {
     std::string pixFmt;        // one PlanarLayoutFor knows
     std::string at;            // where to start, as ffmpeg reads a time; "" the start
     std::int64_t frames = -1;  // at most this many; -1 all
+    bool timed = false;        // a NUT stream for Next(StreamUnit&), raw frames otherwise
 };
 
 // The ffmpeg command line, its program name first, in the words of an
@@ -36,6 +39,11 @@ class ClipDecoder {
     // The next frame into layout().frameBytes() bytes; false at the end.
     // Reading may go on a thread of its own; the other calls stay on one.
     bool Next(std::uint8_t* frame);
+    // Timed: the next unit of the stream, to be sent on as it is with its
+    // frame filtered in place; false at the end, when the unit may hold
+    // the stream's last bytes. A damaged stream ends ffmpeg, and Finish
+    // says why.
+    bool Next(StreamUnit& unit);
 
     // Waits for ffmpeg; throws HostError with its last lines when it
     // failed, or when it ended inside a frame.
@@ -50,6 +58,8 @@ class ClipDecoder {
     PlanarLayout layout_;
     std::unique_ptr<ChildProcess> process_;
     std::size_t partial_ = 0;  // the bytes of a last frame cut short
+    std::unique_ptr<NutReader> reader_;
+    std::string broken_;  // what was wrong with the timed stream
 };
 
 // "ffmpeg failed (exit code 1) while decoding in.mp4:" and its last lines.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "host/system/host_error.h"
 
@@ -138,22 +137,51 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
                              std::to_string(plan.frames.height) +
                              " by repeating the last column or row");
 
-    Rational rate = clip.rate.valid() ? clip.rate : clip.nominalRate;
-    if (!rate.valid()) {
-        rate = {25, 1};
-        plan.notes.push_back("the clip states no frame rate: 25 frames/s is used");
-    } else if (clip.variableRate()) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "the frames are unevenly spaced (%.3f frames/s on average, %.3f stated): "
-                      "every frame is kept and played evenly at the average rate",
-                      clip.rate.value(), clip.nominalRate.value());
-        plan.notes.push_back(text);
-    }
-
     std::vector<std::string>& a = plan.args;
-    a = RawFramesInput(request.pixFmt, plan.frames.width, plan.frames.height, rate.text());
-    a.insert(a.end(), {"-i", MediaPath(request.input), "-map", "0:v:0"});
+    // The pipe's times and the source's other streams' on one clock, as
+    // the source has them: -copyts here and in the decoder.
+    a = {"ffmpeg",
+         "-nostdin",
+         "-hide_banner",
+         "-v",
+         "error",
+         "-y",
+         "-copyts",
+         "-f",
+         "nut",
+         "-i",
+         "pipe:0",
+         "-i",
+         MediaPath(request.input)};
+    if (plan.pad) {
+        // Plane by plane, so that no chroma is resampled: each one's last
+        // column and row repeated where its padded size is larger.
+        std::string graph = "[0:v:0]extractplanes=y+u+v[p0][p1][p2]";
+        const int sizes[3][4] = {
+            {source.width, source.height, plan.frames.width, plan.frames.height},
+            {source.chromaWidth(), source.chromaHeight(), plan.frames.chromaWidth(),
+             plan.frames.chromaHeight()},
+            {source.chromaWidth(), source.chromaHeight(), plan.frames.chromaWidth(),
+             plan.frames.chromaHeight()}};
+        std::string merge;
+        for (int p = 0; p < 3; ++p) {
+            const int* z = sizes[p];
+            const std::string in = "[p" + std::to_string(p) + "]";
+            if (z[0] == z[2] && z[1] == z[3]) {
+                merge += in;
+                continue;
+            }
+            graph += ";" + in + "pad=" + std::to_string(z[2]) + ":" + std::to_string(z[3]) +
+                     ",fillborders=right=" + std::to_string(z[2] - z[0]) +
+                     ":bottom=" + std::to_string(z[3] - z[1]) + ":mode=smear[q" +
+                     std::to_string(p) + "]";
+            merge += "[q" + std::to_string(p) + "]";
+        }
+        graph += ";" + merge + "mergeplanes=0x001020:" + request.pixFmt + "[v]";
+        a.insert(a.end(), {"-filter_complex", graph, "-map", "[v]"});
+    } else {
+        a.insert(a.end(), {"-map", "0:v:0"});
+    }
 
     std::vector<std::string> codecs;
     int audio = 0, subtitles = 0;
@@ -197,6 +225,14 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
         a.insert(a.end(),
                  {"-aspect", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
                                  std::to_string(plan.frames.height * clip.pixelAspect.den)});
+    // Every frame once, at its own time, in its own time base where the
+    // container can hold it. Before 5.1, H.264 in MP4 or MOV in a time base
+    // other than 1 / frame rate loses its last frame from the edit list
+    // (its packets have no duration): there it keeps that one, as ffmpeg
+    // itself does.
+    a.insert(a.end(), {request.features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
+    if (request.features.fpsMode || (ext != ".mp4" && ext != ".mov"))
+        a.insert(a.end(), {"-enc_time_base:v", "-1"});
     a.insert(a.end(), video.begin(), video.end());
     a.insert(a.end(), codecs.begin(), codecs.end());
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});

@@ -1,5 +1,6 @@
-// How gammahost has ffmpeg write the filtered clip: the frames come raw
-// through a pipe, every other stream and the metadata from the source.
+// How gammahost has ffmpeg write the filtered clip: the frames come with
+// their times in a NUT stream through a pipe, every other stream and the
+// metadata from the source, all on the source's own clock.
 // The choices follow the output's extension; each one a user should know
 // about comes back as a note.
 #pragma once
@@ -16,17 +17,18 @@ struct EncodeRequest {
     std::string target;                     // where ffmpeg writes (beside output)
     std::string pixFmt;                     // the planar format the frames come in
     std::vector<std::string> videoOptions;  // after "--": replace the default ones
+    MediaFeatures features;                 // of the ffmpeg that writes
 };
 
 struct EncodePlan {
     std::vector<std::string> args;  // the command line, "ffmpeg" first
     std::vector<std::string> notes;
     std::vector<std::string> warnings;  // what of the source the output leaves out
-    PlanarLayout frames;                // what to send: padded where the encoder needs it
-    bool pad = false;
+    PlanarLayout frames;                // what the encoder is given: padded where it needs it
+    bool pad = false;                   // done by the encoder's ffmpeg, before encoding
 };
 
-// The start of an ffmpeg command line that reads raw frames of this
+// The start of an ffmpeg command line that reads untimed raw frames of this
 // format and size from its standard input, up to "-i pipe:0".
 std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
                                         const std::string& rate);

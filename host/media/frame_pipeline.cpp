@@ -9,19 +9,17 @@
 
 namespace {
 
-// The frame buffers and the queues that pass their numbers from the reader
+// The units and the queues that pass their numbers from the reader
 // to the working thread, on to the writer and back. The first failure on
 // a thread is kept for the working thread to report.
 struct FrameSlots {
     static constexpr int kCount = 4;
-    std::vector<std::vector<std::uint8_t>> frames, outs;
+    StreamUnit units[kCount];
     BoundedQueue<int> free{kCount}, read{kCount}, done{kCount};
     std::mutex mutex;
     std::exception_ptr failure;
 
-    FrameSlots(std::size_t frameBytes, std::size_t outBytes)
-        : frames(kCount, std::vector<std::uint8_t>(frameBytes)),
-          outs(kCount, std::vector<std::uint8_t>(outBytes)) {
+    FrameSlots() {
         for (int s = 0; s < kCount; ++s) free.Push(s);
     }
     void CloseAll() {
@@ -46,17 +44,18 @@ struct FrameSlots {
 
 }  // namespace
 
-PipelineResult RunFramePipeline(
-    std::size_t frameBytes, std::size_t outBytes, const FrameEnds& ends,
-    const std::function<void(std::uint8_t* frame, std::uint8_t* out)>& work) {
-    FrameSlots slots(frameBytes, outBytes);
+PipelineResult RunFramePipeline(const FrameEnds& ends,
+                                const std::function<void(std::uint8_t* frame)>& work) {
+    FrameSlots slots;
     PipelineResult result;
     std::thread reader([&] {
         slots.Guard([&] {
             int s;
             while (slots.free.Pop(s)) {
-                if (!ends.read(slots.frames[s].data())) break;
-                if (!slots.read.Push(s)) break;
+                const bool more = ends.read(slots.units[s]);
+                // What follows the last frame goes on too.
+                if ((more || slots.units[s].size != 0) && !slots.read.Push(s)) break;
+                if (!more) break;
             }
             slots.read.Close();
         });
@@ -65,8 +64,8 @@ PipelineResult RunFramePipeline(
         slots.Guard([&] {
             int s;
             while (slots.done.Pop(s)) {
-                const auto& out = outBytes ? slots.outs[s] : slots.frames[s];
-                if (!ends.write(out.data(), out.size())) {
+                const StreamUnit& unit = slots.units[s];
+                if (!ends.write(unit.bytes.data(), unit.size)) {
                     result.sinkStopped = true;
                     slots.CloseAll();
                     return;
@@ -95,9 +94,10 @@ PipelineResult RunFramePipeline(
 
     int s;
     while (slots.read.Pop(s)) {
-        work(slots.frames[s].data(), outBytes ? slots.outs[s].data() : nullptr);
+        StreamUnit& unit = slots.units[s];
+        if (unit.hasFrame) work(unit.bytes.data() + unit.frame);
         if (!slots.done.Push(s)) break;
-        ++result.frames;
+        if (unit.hasFrame) ++result.frames;
     }
     slots.done.Close();
     writer.join();

@@ -1,6 +1,6 @@
 // Frames through three threads, as a pipe of two ffmpeg processes runs: a
-// reader fills frame slots, the calling thread works on each frame in
-// order, a writer sends them on. A few slots go round, so reading,
+// reader fills units of the stream, the calling thread works on each frame
+// in order, a writer sends the units on. A few units go round, so reading,
 // working and writing overlap and no frame is copied between them.
 #pragma once
 
@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/media/stream_unit.h"
+
 struct FrameEnds {
-    // The next frame into the buffer; false at the end. On the reader.
-    std::function<bool(std::uint8_t* frame)> read;
+    // The next unit; false at the end, when the unit may still hold bytes
+    // to send. On the reader.
+    std::function<bool(StreamUnit& unit)> read;
     // All the bytes, or false once the sink takes no more. On the writer.
     std::function<bool(const std::uint8_t* data, std::size_t size)> write;
     // End the source or the sink at once (their child processes), so that
@@ -20,16 +23,14 @@ struct FrameEnds {
 
 struct PipelineResult {
     std::int64_t frames = 0;   // worked on and handed to the writer
-    bool sinkStopped = false;  // the writer's sink refused a frame
+    bool sinkStopped = false;  // the writer's sink refused a unit
 };
 
-// Runs every frame through `work(frame, out)` on this thread: frame holds
-// frameBytes read; out has outBytes of room for what is written instead
-// of frame when outBytes is not 0. A failure on the reader or the writer
+// Runs every frame through `work(frame)` on this thread, in place; the
+// bytes around it go on untouched. A failure on the reader or the writer
 // is rethrown here once both threads are joined. When the sink stops, the
 // source is stopped and the sink's own reason is the caller's to find. If
 // `work` throws, both ends are stopped and the threads joined before the
 // exception goes on.
-PipelineResult RunFramePipeline(
-    std::size_t frameBytes, std::size_t outBytes, const FrameEnds& ends,
-    const std::function<void(std::uint8_t* frame, std::uint8_t* out)>& work);
+PipelineResult RunFramePipeline(const FrameEnds& ends,
+                                const std::function<void(std::uint8_t* frame)>& work);

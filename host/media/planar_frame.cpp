@@ -14,16 +14,6 @@ constexpr Format kFormats[] = {
     {"yuvj420p", 1, 1}, {"yuvj422p", 1, 0}, {"yuvj444p", 0, 0},
 };
 
-// Copies a w x h plane into a pw x ph one, repeating the last column and row.
-void PadPlane(const std::uint8_t* src, int w, int h, std::uint8_t* dst, int pw, int ph) {
-    for (int y = 0; y < ph; ++y) {
-        const std::uint8_t* row = src + std::size_t(y < h ? y : h - 1) * std::size_t(w);
-        std::uint8_t* out = dst + std::size_t(y) * std::size_t(pw);
-        std::memcpy(out, row, std::size_t(w));
-        for (int x = w; x < pw; ++x) out[x] = row[w - 1];
-    }
-}
-
 }  // namespace
 
 bool PlanarLayoutFor(const std::string& pixFmt, int width, int height, PlanarLayout* layout) {
@@ -100,14 +90,4 @@ PlanarLayout PaddedLayout(const PlanarLayout& l) {
     p.width += l.width & 1;
     p.height += l.height & 1;
     return p;
-}
-
-void PadFrame(const PlanarLayout& l, const std::uint8_t* planar, std::uint8_t* padded) {
-    const PlanarLayout p = PaddedLayout(l);
-    PadPlane(planar, l.width, l.height, padded, p.width, p.height);
-    for (int c = 0; c < 2; ++c) {
-        PadPlane(planar + l.lumaBytes() + std::size_t(c) * l.chromaBytes(), l.chromaWidth(),
-                 l.chromaHeight(), padded + p.lumaBytes() + std::size_t(c) * p.chromaBytes(),
-                 p.chromaWidth(), p.chromaHeight());
-    }
 }

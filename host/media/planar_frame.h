@@ -38,8 +38,6 @@ void PackFrame(const PlanarLayout& layout, const std::uint8_t* planar, std::uint
 // The module's luma back into the planar frame; its chroma is not touched.
 void UnpackLuma(const PlanarLayout& layout, const std::uint8_t* packed, std::uint8_t* planar);
 
-// An even-sized copy of the frame, the last column and row repeated where
-// the size is odd, for encoders that take only even sizes. The padded
-// layout is padded's.
+// The even size an encoder that takes only even sizes is given, an odd
+// width or height one larger (the encoder's ffmpeg pads the frames).
 PlanarLayout PaddedLayout(const PlanarLayout& layout);
-void PadFrame(const PlanarLayout& layout, const std::uint8_t* planar, std::uint8_t* padded);

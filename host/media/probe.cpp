@@ -1,6 +1,8 @@
 #include "host/media/probe.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numeric>
@@ -42,6 +44,18 @@ long long Integer(const Fields& f, const std::string& key, long long fallback) {
     return *end == '\0' ? v : fallback;
 }
 
+// "00:00:02.000000000" as Matroska's DURATION tag writes it; -1 for any
+// other text.
+double ClockSeconds(const std::string& text) {
+    int h = 0, m = 0;
+    double sec = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%lf%c", &h, &m, &sec, &end) != 3 || h < 0 || m < 0 ||
+        sec < 0)
+        return -1;
+    return h * 3600.0 + m * 60.0 + sec;
+}
+
 double Seconds(const Fields& f, const std::string& key) {
     const auto it = f.find(key);
     if (it == f.end() || it->second.empty()) return -1;
@@ -75,10 +89,10 @@ std::vector<std::string> ProbeArguments(const std::string& program, const MediaF
             "error",
             "-show_entries",
             "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
-            "nb_frames,duration,sample_aspect_ratio,color_range,color_space,color_primaries,"
-            "color_transfer:"
+            "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
+            "color_primaries,color_transfer:"
             "stream_disposition=attached_pic:" +
-                sideData + ":stream_tags=rotate:format=duration",
+                sideData + ":stream_tags=rotate,DURATION:format=duration,start_time",
             "-of",
             "flat",
             MediaPath(input)};
@@ -135,8 +149,16 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.pixFmt = Text(v, "pix_fmt");
     clip.rate = ParseRational(Text(v, "avg_frame_rate"));
     clip.nominalRate = ParseRational(Text(v, "r_frame_rate"));
+    // The video's own span: Matroska states only where it ends, in a tag;
+    // the container's duration, the last resort, spans the sound too.
+    const double videoStart = Seconds(v, "start_time"), fileStart = Seconds(format, "start_time");
     clip.duration = Seconds(v, "duration");
+    const double end = ClockSeconds(Text(v, "tags.DURATION"));
+    if (clip.duration < 0 && end >= 0)
+        clip.duration = end - std::min(std::max(videoStart, 0.0), end);
     if (clip.duration < 0) clip.duration = Seconds(format, "duration");
+    if (videoStart >= 0 && fileStart >= 0 && videoStart > fileStart)
+        clip.start = videoStart - fileStart;
     clip.frames = Integer(v, "nb_frames", -1);
     clip.framesStated = clip.frames > 0;
     const Rational& rate = clip.rate.valid() ? clip.rate : clip.nominalRate;

@@ -34,7 +34,8 @@ struct ClipInfo {
     Rational nominalRate;      // the rate the container states
     std::int64_t frames = -1;  // the stated count, or duration times rate; -1 unknown
     bool framesStated = false;
-    double duration = -1;  // seconds; -1 unknown
+    double duration = -1;  // the video's, in seconds; -1 unknown
+    double start = 0;      // when the video starts after the file does (its sound may lead)
     // The shape of a pixel, width to height, for the decoded frames; not
     // valid when unknown or square.
     Rational pixelAspect;

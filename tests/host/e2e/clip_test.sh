@@ -36,6 +36,21 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt yuv420p -c:v ffv1 -color_range 
   -color_primaries bt470bg -color_trc gamma28 pal.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv422p -c:v ffv1 full422.nut
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p10le -c:v ffv1 deep.nut
+# Timing: constant rate; 10 then 30 frames/s; video shorter than its sound;
+# a timestamp jump; a start at 1 s with the sound 11 ms ahead.
+ff $(lavfi testsrc2=s=64x48:r=25:d=2) -c:v ffv1 cfr.nut
+ff $(lavfi testsrc2=s=64x48:r=30:d=4) -vf "select='gte(t\,2)+not(mod(n\,3))'" -fps_mode vfr -c:v ffv1 steps.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=2) $(lavfi sine=d=4) -c:v ffv1 -c:a pcm_s16le short.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v mpeg2video -q:v 2 jump1.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v mpeg2video -q:v 2 -output_ts_offset 1000 jump2.ts
+cat jump1.ts jump2.ts > jump.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -itsoffset -0.011 $(lavfi sine=d=1.5) -c:v ffv1 -c:a pcm_s16le \
+  -output_ts_offset 1 late.mkv
+# Damage: the 10-then-30 clip cut at 60 %, and with 3000 bytes in its
+# middle overwritten.
+head -c $(($(stat -c %s steps.mkv) * 6 / 10)) steps.mkv > cut.mkv
+cp steps.mkv holed.mkv
+head -c 3000 /dev/zero | tr '\0' '\377' | dd of=holed.mkv bs=1 seek=$(($(stat -c %s steps.mkv) / 2)) conv=notrunc 2> /dev/null
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
 ff -i av.mp4 -i words.srt -map 0 -map 1 -c:v copy -c:a pcm_s16le -c:s srt subtitled.mkv
 ff $(lavfi sine=d=1) -c:a aac song.m4a
@@ -70,6 +85,16 @@ same_chroma() {  # OUTPUT SOURCE W H
       "$(od -An -v -tu1 -w1 b.yuv | awk -v y=$y -v f=$((y + 2 * c)) '(NR - 1) % f >= y' | md5sum)" ]
 }
 
+# The chroma of each frame of PADDED (722x578 4:2:0) equals UNPADDED's
+# (721x577): 361x289 planes either way.
+same_chroma_odd() {  # PADDED UNPADDED
+  local c=$((2 * 361 * 289))
+  cmp <(split_chroma "$1" $((722 * 578)) $c) <(split_chroma "$2" $((721 * 577)) $c)
+}
+split_chroma() {  # FILE LUMA CHROMA: the chroma bytes of every frame, one a line
+  od -An -v -tu1 -w1 "$1" | awk -v y="$2" -v f=$(($2 + $3)) '(NR - 1) % f >= y'
+}
+
 for s in "1300 0 255" "1600 16 235" "500 0 255" "2200 30 200" "1000 0 255" "3000 100 101"; do
   set -- $s
   row "exact: Gamma $1, levels $2 to $3" 0 '' \
@@ -90,6 +115,68 @@ row "exact: 4:2:2 chroma and an odd 721x577 frame kept whole" 0 '' \
    exact oddout.nut odd.nut '$(curve_expr 2200 0 255)' yuv420p &&
    [ \"\$(probe oddout.nut stream=width,height | tr '\n' x)\" = 721x577x ]"
 
+# --- timing ---------------------------------------------------------------------------
+# The video frames' times as ffprobe decodes them, one a line.
+video_times() { "$system_ffprobe" -v error -select_streams v:0 -show_entries frame=pts_time -of default=nw=1:nk=1 "$1"; }
+# How long the first frame comes after the sound starts, in ms; "none"
+# without sound. AAC's first packet is the encoder's priming, 1024 samples
+# ahead of the sound itself: they are left out.
+sound_lead() {
+  local a=$({ "$system_ffprobe" -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate \
+    -of default=nw=1:nk=1 "$1"; "$system_ffprobe" -v error -select_streams a:0 -show_entries packet=pts_time \
+    -of default=nw=1:nk=1 "$1" | head -1; } | tr '\n' ' ')
+  awk -v a="$a" -v v="$(video_times "$1" | head -1)" 'BEGIN {
+    n = split(a, f, " "); if (n < 3) { print "none"; exit }
+    lead = v - f[3]; if (f[1] == "aac") lead -= 1024 / f[2]; printf "%.1f\n", lead * 1000 }'
+}
+# The sound starts as far ahead of the video in OUTPUT as in SOURCE,
+# within 1 ms (the encoder's audio frames fall on its own sample clock).
+same_lead() {  # OUTPUT SOURCE
+  awk -v a="$(sound_lead "$1")" -v b="$(sound_lead "$2")" \
+    'BEGIN { d = a - b; exit !(a == b || (a != "none" && b != "none" && d <= 1 && d >= -1)) }'
+}
+# OUTPUT has as many frames as SOURCE, each at its source frame's time
+# after the first, within one tick of OUTPUT's video time base, or of
+# TICK (a time base) when given.
+same_times() {  # OUTPUT SOURCE [TICK]
+  local tb=${3:-$("$system_ffprobe" -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "$1")}
+  video_times "$1" > out-times.txt && video_times "$2" > src-times.txt && [ -s src-times.txt ] &&
+    [ "$(wc -l < out-times.txt)" -eq "$(wc -l < src-times.txt)" ] &&
+    paste out-times.txt src-times.txt | awk -v tb="$tb" '
+      BEGIN { split(tb, t, "/"); tick = t[1] / t[2] + 1e-6 }
+      NR == 1 { o = $1; s = $2 }
+      { d = ($1 - o) - ($2 - s); if (d < 0) d = -d; if (d > tick) bad++ }
+      END { exit bad > 0 }'
+}
+# Each timing clip into Matroska with FFV1 (the sound copied) and into the
+# default .mp4 (the sound encoded to AAC): the sound starts as far ahead of
+# the video as in the source. ffmpeg before 5.1 writes H.264 into MP4 in
+# 1 / frame rate, as it does on its own (an exact time base loses the last
+# frame there): within one frame tick then.
+mp4_tick() { if [ -n "$tools" ]; then "$system_ffprobe" -v error -select_streams v:0 -show_entries stream=r_frame_rate \
+  -of csv=p=0 "$1" | awk -F/ '{ print $2 "/" $1 }'; fi; }
+for s in "cfr.nut constant rate" "steps.mkv 10 then 30 frames/s" "short.mkv video shorter than its sound" \
+  "jump.ts a timestamp jump of 1000 s" "late.mkv a start at 1 s, the sound 11 ms ahead"; do
+  set -- $s
+  src=$1 stem=${1%.*}
+  shift
+  # npm's ffprobe crashes on any MPEG-TS file.
+  if [ -n "$tools" ] && [ "$src" = jump.ts ]; then continue; fi
+  row "times: $*, into .mkv" 0 '' \
+    "gh filter \"\$M\" $src $stem-t.mkv --quiet -- -c:v ffv1" \
+    "same_times $stem-t.mkv $src && same_lead $stem-t.mkv $src"
+  row "times: $*, into .mp4" 0 '' \
+    "gh filter \"\$M\" $src $stem-t.mp4 --quiet" \
+    "same_times $stem-t.mp4 $src \$(mp4_tick $src) && same_lead $stem-t.mp4 $src"
+done
+row "times: a file cut short: every frame ffmpeg decodes, each at its time" 0 '*' \
+  'gh filter "$M" cut.mkv cut-t.mkv --quiet -- -c:v ffv1' 'same_times cut-t.mkv cut.mkv'
+row "times: a damaged middle: every frame ffmpeg decodes, each at its time" 0 '*' \
+  'gh filter "$M" holed.mkv holed-t.mkv --quiet -- -c:v ffv1' 'same_times holed-t.mkv holed.mkv'
+row "times: a constant rate stays stated as it was" 0 '' \
+  'gh filter "$M" cfr.nut cfr-rate.mkv --quiet -- -c:v ffv1' \
+  '[ "$(probe cfr-rate.mkv stream=r_frame_rate)" = 25/1 ]'
+
 # --- one command, clip to clip -----------------------------------------------------------
 row "mp4 in, mp4 out: every frame, the audio, the title" 0 '25 frames of 64x48 written to out.mp4' \
   'gh filter "$M" av.mp4 out.mp4 --set Gamma=1.6' \
@@ -108,13 +195,14 @@ row "rotation metadata: frames filtered upright" 0 '' \
 row "pixels that are not square keep their shape" 0 '' \
   'gh filter "$M" anamorphic.mp4 anamorphic-out.mkv --quiet' \
   '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
-row "variable rate: every frame kept, played evenly" 0 'unevenly spaced' \
-  'gh filter "$M" uneven.mp4 even.mkv' \
-  '[ "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 even.mkv)" = \
-     "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ]'
-row "variable rate in Matroska, which states no frame count: the video lasts as the sound" 0 \
-  '17.795 frames/s on average, 30.000 stated' 'gh filter "$M" uneven.mkv even2.mkv' \
-  '[ "$(probe even2.mkv stream_tags=DURATION | head -1 | cut -c1-10)" = 00:00:02.0 ]'
+row "variable rate: every frame kept at its own time" 0 '36 frames of 64x48 written to uneven-out.mkv' \
+  'gh filter "$M" uneven.mp4 uneven-out.mkv' \
+  '[ "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven-out.mkv)" = \
+     "$("$system_ffprobe" -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 uneven.mp4)" ] &&
+   same_times uneven-out.mkv uneven.mp4'
+row "variable rate in Matroska, which states no frame count: the video keeps its own times" 0 \
+  '36 frames of 64x48 written to uneven2.mkv' 'gh filter "$M" uneven.mkv uneven2.mkv' \
+  'same_times uneven2.mkv uneven.mkv && same_lead uneven2.mkv uneven.mkv'
 row "colour tags: BT.470 BG, which ffmpeg's -color_trc spells gamma28" 0 '' \
   'gh filter "$M" pal.mkv pal.mp4 --quiet' \
   '[ "$(probe pal.mp4 stream=color_range,color_space,color_transfer,color_primaries | tr "\n" " ")" = \
@@ -122,6 +210,20 @@ row "colour tags: BT.470 BG, which ffmpeg's -color_trc spells gamma28" 0 '' \
 row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
   'gh filter "$M" odd.nut odd.mp4' \
   '[ "$(probe odd.mp4 stream=width,height | tr "\n" x)" = 722x578x ]'
+# The padded frames' luma: cut back to 721x577 it is the unpadded output's,
+# its last column repeats the one before it and its last row the one
+# above; the 4:2:0 chroma is the source's as it was (its planes already
+# cover the odd size).
+row "odd size into lossless H.264: the luma's last column and row repeated, the chroma kept" 0 '' \
+  'gh filter "$M" odd.nut odd-qp0.mp4 --quiet --set Gamma=2.2 -- -c:v libx264 -qp 0 -pix_fmt yuv420p' \
+  'planes odd-qp0.mp4 gray padded.y && planes oddout.nut gray unpadded.y &&
+   ff -f rawvideo -pix_fmt gray -s 722x578 -i padded.y -vf crop=721:577:0:0 -f rawvideo cut.y && cmp cut.y unpadded.y &&
+   od -An -v -tu1 -w722 padded.y | awk "
+     { n = split(\$0, p, \" \"); if (p[n] != p[n - 1]) bad++ }
+     NR % 578 == 0 && \$0 != last { bad++ }
+     { last = \$0 } END { exit bad > 0 }" &&
+   planes odd-qp0.mp4 yuv420p padded.yuv && planes oddout.nut yuv420p unpadded.yuv &&
+   same_chroma_odd padded.yuv unpadded.yuv'
 row "10-bit source: converted, with a warning that --quiet keeps" 0 'converted to yuv422p' \
   'gh filter "$M" deep.nut deep-out.nut --quiet && grep -q "warning: " stderr.txt' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
 row "pcm audio into .mp4: encoded to AAC; subtitles left out" 0 'encoded to aac' \
@@ -152,6 +254,10 @@ row "preview: the left half is the source frame, the right one filtered" 0 '' \
   'gh preview "$M" av.mp4 --output halves.png --at 0 --quiet --set Gamma=2.2' \
   'lut="lutyuv=y=$(curve_expr 2200 0 255):u=val:v=val"
    half_is halves.png 0 null && half_is halves.png 64 "$lut" && ! half_is halves.png 64 null'
+row "preview: by default the middle of the video, not of its longer sound" 0 'frame at 1.000 s,' \
+  'gh preview "$M" short.mkv --output mid.png' '[ -s mid.png ]'
+row "preview: the middle of a video that starts 11 ms after its sound" 0 'frame at 0.511 s,' \
+  'gh preview "$M" late.mkv --output mid-late.png' '[ -s mid-late.png ]'
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'

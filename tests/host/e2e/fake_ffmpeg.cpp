@@ -1,16 +1,18 @@
 // A stand-in for ffmpeg that answers the three invocations gammahost makes,
 // with stand-in clips (see child_program.h):
-//   decoding  -i file:CLIP ... -f rawvideo -pix_fmt P pipe:1
-//             the clip's frames (from -ss's frame on, -frames:v of them)
-//   encoding  -f rawvideo -pix_fmt P -s WxH ... -i pipe:0 -i file:CLIP ... file:OUT
-//             the frames read, as a stand-in clip in OUT
+//   decoding  -i file:CLIP ... -f rawvideo|nut -pix_fmt P pipe:1
+//             the clip's frames (from -ss's frame on, -frames:v of them),
+//             raw or in a NUT stream at 25 frames/s
+//   encoding  -f nut -i pipe:0 -i file:CLIP ... file:OUT
+//             the frames of the NUT stream read, in CLIP's size and
+//             format, as a stand-in clip in OUT
 //   picture   -f rawvideo ... -i pipe:0 -filter_complex ... file:OUT.png
 //             the bytes read, as they are, in OUT.png
 //   -version  a 5.1 build's text, or another (see fake_version.h)
 // Any other option is refused, and -fps_mode where it pretends 4.1, as
 // 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
 // frame), "die" (ends inside the second frame), "encode" (exit 1 after
-// reading one frame).
+// reading one frame); "garble" damages the second frame's NUT header.
 //
 // $FAKE_FFMPEG_STALL=FILE keeps it running for up to 10 s where a row cuts
 // a run short: the decoder after its first frame, the encoder once its
@@ -21,8 +23,11 @@
 #include <cstring>
 #include <set>
 
+#include "host/media/nut_reader.h"
+#include "host/system/host_error.h"
 #include "tests/host/e2e/fake_version.h"
 #include "tests/support/child_program.h"
+#include "tests/support/nut_writer.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -92,13 +97,15 @@ int main(int argc, char** argv) {
     LogArguments(args);
     const std::string release = FakeRelease("FAKE_FFMPEG_VERSION");
     if (args.size() == 2 && args[1] == "-version") return PrintFakeVersion("ffmpeg", release);
-    const std::set<std::string> flags = {"-nostdin", "-hide_banner", "-y"};
+    const std::set<std::string> flags = {"-nostdin", "-hide_banner", "-y", "-copyts"};
     const std::set<std::string> valued = {"-v",
                                           "-ss",
                                           "-i",
                                           "-map",
                                           "-fps_mode",
                                           "-vsync",
+                                          "-enc_time_base",
+                                          "-enc_time_base:v",
                                           "-frames:v",
                                           "-f",
                                           "-pix_fmt",
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
                                           "-filter_complex",
                                           "-update"};
     std::vector<std::string> inputs;
-    std::string output, pixFmt, size, ss, frames, graph;
+    std::string output, pixFmt, size, ss, frames, graph, inFormat, outFormat;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (flags.count(a)) continue;
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
             if (a == "-ss") ss = v;
             if (a == "-frames:v") frames = v;
             if (a == "-filter_complex") graph = v;
+            if (a == "-f") (inputs.empty() ? inFormat : outFormat) = v;
             continue;
         }
         if (a[0] == '-' || i + 1 != args.size()) Fail(2, "fake ffmpeg: unexpected argument " + a);
@@ -152,8 +160,22 @@ int main(int argc, char** argv) {
         std::size_t first = ss.empty() ? 0 : std::size_t(std::atof(ss.c_str()) * rate + 0.5);
         std::size_t count = clip.frames.size() / frame;
         if (!frames.empty()) count = std::min<std::size_t>(count, std::stoul(frames) + first);
+        const bool timed = outFormat == "nut";
+        if (timed) {
+            nut_test::Bytes head = nut_test::FileId();
+            for (const nut_test::Bytes& part :
+                 {nut_test::MainHeader(25), nut_test::StreamHeader(clip.width, clip.height, "RAW "),
+                  nut_test::Syncpoint(first)})
+                head.insert(head.end(), part.begin(), part.end());
+            std::fwrite(head.data(), 1, head.size(), stdout);
+        }
         for (std::size_t n = first; n < count; ++n) {
             if (mode == "decode" && n == first + 1) Fail(1, "fake: decoder broke");
+            if (timed) {
+                nut_test::Bytes h = nut_test::FrameHeader(n, frame);
+                if (mode == "garble" && n == first + 1) h.back() ^= 1;
+                std::fwrite(h.data(), 1, h.size(), stdout);
+            }
             if (mode == "die" && n == first + 1) {
                 std::fwrite(clip.frames.data() + n * frame, 1, frame / 2, stdout);
                 std::fflush(stdout);
@@ -169,24 +191,40 @@ int main(int argc, char** argv) {
     }
     if (output.compare(0, 5, "file:") != 0) Fail(2, "fake ffmpeg: output is not a file");
     if (inputs.empty() || inputs[0] != "pipe:0") Fail(2, "fake ffmpeg: frames come from pipe:0");
-    int width = 0, height = 0;
-    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2) Fail(2, "fake ffmpeg: no -s");
-    const std::size_t frame = FakeFrameBytes(width, height, pixFmt);
     std::string bytes;
-    if (mode == "encode") {
-        bytes.resize(frame);
-        if (std::fread(bytes.data(), 1, frame, stdin) == frame) Fail(1, "fake: encoder broke");
+    int width = 0, height = 0;
+    if (graph.empty()) {  // a clip: NUT frames of the source's size and format
+        if (inFormat != "nut") Fail(2, "fake ffmpeg: frames come as NUT");
+        if (inputs.size() != 2) Fail(2, "fake ffmpeg: encoding takes the source as second input");
+        const FakeClip source = ReadClip(inputs[1]);
+        width = source.width;
+        height = source.height;
+        pixFmt = source.pixFmt;
+        NutReader reader([](std::uint8_t* b, std::size_t n) { return std::fread(b, 1, n, stdin); },
+                         FakeFrameBytes(width, height, pixFmt));
+        StreamUnit unit;
+        try {
+            for (bool more = true; more;) {
+                more = reader.Next(unit);
+                if (more)
+                    bytes.append(unit.bytes.begin() + std::ptrdiff_t(unit.frame),
+                                 unit.bytes.begin() + std::ptrdiff_t(unit.size));
+                if (mode == "encode") Fail(1, "fake: encoder broke");
+            }
+        } catch (const HostError& e) {
+            Fail(1, std::string("fake ffmpeg: ") + e.what());
+        }
+    } else {  // a picture: raw frames
+        if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2) Fail(2, "fake ffmpeg: no -s");
+        const std::size_t frame = FakeFrameBytes(width, height, pixFmt);
+        bytes = ReadAll(stdin);
+        if (bytes.size() % frame != 0) Fail(1, "fake ffmpeg: a part frame came through the pipe");
     }
-    bytes = ReadAll(stdin);
     Stall("encode");
-    if (bytes.size() % frame != 0) Fail(1, "fake ffmpeg: a part frame came through the pipe");
     std::FILE* out = OpenUtf8(output.substr(5), "wb");
     if (out == nullptr) Fail(1, output + ": cannot write");
-    if (graph.empty()) {  // a clip: its header first
-        if (inputs.size() != 2) Fail(2, "fake ffmpeg: encoding takes the source as second input");
-        ReadClip(inputs[1]);
+    if (graph.empty())  // a clip: its header first
         std::fprintf(out, "fakeclip %d %d %s 25/1\n", width, height, pixFmt.c_str());
-    }
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     return 0;

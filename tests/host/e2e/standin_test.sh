@@ -84,6 +84,11 @@ row "a decoder that fails: its message, exit 1, nothing written" 1 'fake: decode
    [ -z "$(ls -a | grep gammahost-)" ]'
 row "a decoder that dies inside a frame" 1 'ffmpeg failed (exit code 3) decoding four.fake' \
   'FAKE_FFMPEG_FAIL=die gh filter "$M" four.fake died.nut --ffmpeg "$tools"' '[ ! -e died.nut ]'
+row "a decoder whose stream is damaged: what is wrong, exit 1, nothing written" 1 \
+  "the decoder's NUT stream is damaged at byte" \
+  'FAKE_FFMPEG_FAIL=garble gh filter "$M" four.fake garbled.nut --ffmpeg "$tools"' \
+  'grep -q "a frame header.s checksum does not match decoding four.fake" stderr.txt && [ ! -e garbled.nut ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
 row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encoder broke' \
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&

@@ -35,6 +35,13 @@ bool AnyHas(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
+// The value after option in args, or "" when it is not there.
+std::string After(const std::vector<std::string>& args, const std::string& option) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == option) return args[i + 1];
+    return "";
+}
+
 // One line holding `text`, or none at all for "".
 void ExpectLines(const std::vector<std::string>& lines, const std::string& text) {
     if (text.empty()) {
@@ -111,29 +118,33 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
          {{"-c:v", "libx264"}, {"-f", "mp4"}},
          "",
          ""},
-        {"an odd size into H.264 is padded",
+        {"an odd size into H.264 is padded, the luma plane alone in 4:2:0",
          "o.mp4",
          Clip(65, 49, {}),
          {},
-         {{"-s", "66x50"}},
-         {},
+         {{"-filter_complex",
+           "[0:v:0]extractplanes=y+u+v[p0][p1][p2];"
+           "[p0]pad=66:50,fillborders=right=1:bottom=1:mode=smear[q0];"
+           "[q0][p1][p2]mergeplanes=0x001020:yuv420p[v]"},
+          {"-map", "[v]"}},
+         {{"-map", "0:v:0"}},
          "padded to 66x50",
          ""},
         {"an odd size into FFV1 is not",
          "o.nut",
          Clip(65, 49, {}),
          {},
-         {{"-s", "65x49"}},
-         {},
+         {{"-map", "0:v:0"}},
+         {{"-filter_complex"}},
          "",
          ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const EncodePlan plan =
-            PlanEncode(c.clip, {"in.mkv", c.output, "o.part", "yuv420p", c.encoder});
-        for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p[0] << " " << p[1];
-        for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p[0] << " " << p[1];
+            PlanEncode(c.clip, {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}});
+        for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
+        for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
         EXPECT_EQ(plan.args.back(), "file:o.part");
         EXPECT_TRUE(Has(plan.args, {"-map_metadata", "1", "-map_chapters", "1"}));
         ExpectLines(plan.notes, c.note);
@@ -141,46 +152,64 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
     }
 }
 
-// Raw frames carry no colour tags and no pixel shape: the encoder's
-// command line gives them back from the probe.
+// The pipe carries no colour tags: the encoder's command line gives them
+// back from the probe, and the pixel shape with them.
 TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     ClipInfo c = Clip(64, 48, {});
     c.colorRange = "tv";
     c.colorPrimaries = "bt709";
     c.pixelAspect = {8, 9};
-    const EncodePlan plan = PlanEncode(c, {"in.mp4", "o.mkv", "o.part", "yuv420p", {}});
+    const EncodePlan plan = PlanEncode(c, {"in.mp4", "o.mkv", "o.part", "yuv420p", {}, {}});
     EXPECT_TRUE(Has(plan.args, {"-color_range", "tv"}));
     EXPECT_TRUE(Has(plan.args, {"-color_primaries", "bt709"}));
     EXPECT_FALSE(Has(plan.args, {"-colorspace"}));
     EXPECT_TRUE(Has(plan.args, {"-aspect", "512:432"}));
 }
 
-TEST(PlanEncode, RateNotes) {
+// In 4:2:2 an odd height pads the chroma planes' rows too.
+TEST(PlanEncode, PaddingIn422PadsEveryPlaneThatGrows) {
+    const EncodePlan plan = PlanEncode(Clip(65, 49, {}), {"i", "o.mp4", "t", "yuv422p", {}, {}});
+    EXPECT_EQ(After(plan.args, "-filter_complex"),
+              "[0:v:0]extractplanes=y+u+v[p0][p1][p2];"
+              "[p0]pad=66:50,fillborders=right=1:bottom=1:mode=smear[q0];"
+              "[p1]pad=33:50,fillborders=right=0:bottom=1:mode=smear[q1];"
+              "[p2]pad=33:50,fillborders=right=0:bottom=1:mode=smear[q2];"
+              "[q0][q1][q2]mergeplanes=0x001020:yuv422p[v]");
+}
+
+// The frames keep the times the pipe brings, whatever rate the probe
+// states, uneven or none: no rate is given, and no note made of one.
+TEST(PlanEncode, TimesFromThePipe) {
     ClipInfo none = Clip(64, 48, {});
     none.rate = none.nominalRate = {};
-    EXPECT_TRUE(AnyHas(PlanEncode(none, {"i", "o.mkv", "t", "yuv420p", {}}).notes, "25 frames/s"));
     ClipInfo uneven = Clip(64, 48, {});
     uneven.rate = {24, 1};
-    EXPECT_TRUE(
-        AnyHas(PlanEncode(uneven, {"i", "o.mkv", "t", "yuv420p", {}}).notes, "unevenly spaced"));
+    MediaFeatures older;
+    older.fpsMode = false;
+    for (const ClipInfo& clip : {none, uneven}) {
+        const EncodePlan plan = PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, {}});
+        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
+        EXPECT_TRUE(Has(plan.args, {"-fps_mode", "passthrough", "-enc_time_base:v", "-1"}));
+        EXPECT_FALSE(Has(plan.args, {"-framerate"}));
+        EXPECT_TRUE(plan.notes.empty());
+        EXPECT_TRUE(Has(PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, older}).args,
+                        {"-vsync", "passthrough", "-enc_time_base:v", "-1"}));
+    }
+    // Before 5.1, MP4's last frame would fall out of its edit list.
+    const Args mp4 = PlanEncode(uneven, {"i", "o.mp4", "t", "yuv420p", {}, older}).args;
+    EXPECT_TRUE(Has(mp4, {"-vsync", "passthrough"}));
+    EXPECT_FALSE(Has(mp4, {"-enc_time_base:v"}));
 }
 
 TEST(PlanEncode, AnExtensionWithoutAnEncoderIsAUsageError) {
     for (const char* output : {"o.avi", "dir.d/o", "o"}) {
         try {
-            PlanEncode(Clip(64, 48, {}), {"i", output, "t", "yuv420p", {}});
+            PlanEncode(Clip(64, 48, {}), {"i", output, "t", "yuv420p", {}, {}});
             ADD_FAILURE() << output;
         } catch (const HostError& e) {
             EXPECT_EQ(e.code(), kExitUsage);
         }
     }
-}
-
-// The value after option in args, or "" when it is not there.
-std::string After(const std::vector<std::string>& args, const std::string& option) {
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == option) return args[i + 1];
-    return "";
 }
 
 // What ffprobe says goes to ffmpeg's colour options as they spell it, on
@@ -208,7 +237,7 @@ TEST(PlanEncode, ColourNamesAsTheOptionsSpellThem) {
         clip.colorTransfer = c.transfer;
         clip.colorPrimaries = c.primaries;
         const EncodePlan plan =
-            PlanEncode(clip, {"in.mkv", "out.mkv", "out.tmp.mkv", "yuv420p", {}});
+            PlanEncode(clip, {"in.mkv", "out.mkv", "out.tmp.mkv", "yuv420p", {}, {}});
         EXPECT_EQ(After(plan.args, "-color_range"), c.wantRange) << c.space;
         EXPECT_EQ(After(plan.args, "-colorspace"), c.wantSpace) << c.space;
         EXPECT_EQ(After(plan.args, "-color_trc"), c.wantTransfer) << c.space;

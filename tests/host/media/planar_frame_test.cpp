@@ -57,25 +57,4 @@ TEST(PackFrame, FullChromaTakesTheEvenColumns) {
     EXPECT_EQ(packed, (Bytes{1, 10, 2, 20}));
 }
 
-TEST(PadFrame, RepeatsTheLastColumnAndRow) {
-    PlanarLayout l;
-    ASSERT_TRUE(PlanarLayoutFor("yuv444p", 3, 1, &l));
-    const Bytes planar = {1, 2, 3, 10, 11, 12, 20, 21, 22};
-    const PlanarLayout p = PaddedLayout(l);
-    ASSERT_EQ(p.width, 4);
-    ASSERT_EQ(p.height, 2);
-    Bytes padded(p.frameBytes());
-    PadFrame(l, planar.data(), padded.data());
-    EXPECT_EQ(padded, (Bytes{1,  2,  3,  3,  1,  2,  3,  3,  10, 11, 12, 12,
-                             10, 11, 12, 12, 20, 21, 22, 22, 20, 21, 22, 22}));
-
-    // In 4:2:0 an odd size already has whole chroma samples: they stay.
-    ASSERT_TRUE(PlanarLayoutFor("yuv420p", 3, 3, &l));
-    Bytes small = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 21, 22, 23};
-    Bytes out(PaddedLayout(l).frameBytes());
-    PadFrame(l, small.data(), out.data());
-    EXPECT_EQ(out, (Bytes{1, 2, 3, 3, 4,  5,  6,  6,  7,  8,  9,  9,
-                          7, 8, 9, 9, 10, 11, 12, 13, 20, 21, 22, 23}));
-}
-
 }  // namespace

@@ -51,6 +51,47 @@ TEST(ParseProbe, SizeRotationRateAndStreams) {
     EXPECT_EQ(c.streams[1].codec, "aac");
 }
 
+// The video's own span, not the container's, which spans the sound too.
+TEST(ParseProbe, TheVideosLength) {
+    const std::string video =
+        "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+        "streams.stream.0.height=4\nstreams.stream.0.r_frame_rate=\"25/1\"\n";
+    const struct {
+        const char* name;
+        std::string flat;
+        double duration, start;
+        long long frames;
+    } cases[] = {
+        {"the stream's duration",
+         video + "streams.stream.0.duration=\"2.000000\"\nformat.duration=\"4.0\"\n", 2, 0, 50},
+        {"Matroska's DURATION tag",
+         video +
+             "streams.stream.0.tags.DURATION=\"00:01:02.500000000\"\nformat.duration=\"70.0\"\n",
+         62.5, 0, 1563},
+        {"the container's, when nothing else", video + "format.duration=\"4.0\"\n", 4, 0, 100},
+        {"a tag that is no clock time", video + "streams.stream.0.tags.DURATION=\"soon\"\n", -1, 0,
+         -1},
+        {"a video that starts after its sound",
+         video + "streams.stream.0.duration=\"2.0\"\nstreams.stream.0.start_time=\"1.000000\"\n"
+                 "format.start_time=\"0.989000\"\n",
+         2, 0.011, 50},
+        {"Matroska's tag is where the video ends",
+         video + "streams.stream.0.tags.DURATION=\"00:00:02.000000000\"\nstreams.stream.0.start_"
+                 "time=\"1.0\"\n"
+                 "format.start_time=\"0.989\"\nformat.duration=\"2.011\"\n",
+         1, 0.011, 25},
+        {"no file start: none known", video + "streams.stream.0.start_time=\"1.000000\"\n", -1, 0,
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipInfo clip = ParseProbe(c.flat, "x.mkv");
+        EXPECT_DOUBLE_EQ(clip.duration, c.duration);
+        EXPECT_NEAR(clip.start, c.start, 1e-9);
+        EXPECT_EQ(clip.frames, c.frames);
+    }
+}
+
 TEST(ParseProbe, Variants) {
     const struct {
         const char* name;
