@@ -9,6 +9,7 @@
 #include "host/commands/commands.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
+#include "host/media/frame_limits.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
@@ -125,6 +126,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
         throw HostError(e.code(),
                         std::string(e.what()) + " (raw yuyv422 frames are read with --size WxH)");
     }
+    CheckFrameSize(clip, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;

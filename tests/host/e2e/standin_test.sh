@@ -150,5 +150,19 @@ row --native "levels --size: raw frames through a FIFO" 0 '' \
 row "ffprobe's reason for a missing clip" 1 'cannot read missing.fake: No such file or directory' \
   'gh filter "$M" missing.fake x.nut --ffmpeg "$tools"'
 row "no ffmpeg in the folder given" 1 'no ffmpeg' 'gh filter "$M" four.fake x.nut --ffmpeg empty'
+# Sizes ffprobe may report that no frame buffer could hold, or no int.
+printf 'fakeclip 30000 30000 yuv420p 25/1\n' > big.fake
+printf 'fakeclip 2147483647 3 yuv420p 25/1\n' > wide.fake
+while read -r command clip size output; do
+  row "$command: frames of $size are too large, said with their size" 1 \
+    "$clip: its frames are $size" \
+    'gh '"$command"' "$M" '"$clip $output"' --ffmpeg "$tools"' '[ ! -e too-big.mp4 ] && [ ! -e big.png ]'
+done << 'CASES'
+filter big.fake 30000x30000 too-big.mp4
+filter wide.fake 2147483647x3 too-big.mp4
+preview wide.fake 2147483647x3 --output big.png
+CASES
+row "levels: frames too large, said with their size" 1 'wide.fake: its frames are 2147483647x3' \
+  'gh levels wide.fake --ffmpeg "$tools"'
 
 e2e_finish

@@ -1,0 +1,15 @@
+// How large a frame gammahost takes: its planar frames and the packed 4:2:2
+// frame the module gets must fit in memory, on the 32-bit build too, and
+// every size computed from them must fit an int.
+#pragma once
+
+#include <string>
+
+#include "host/media/probe.h"
+
+// The largest width or height: as for --size, 16384 each way.
+constexpr int kMaxFrameSide = 16384;
+
+// Throws HostError(kExitData) naming the clip, its frame size and why, for
+// a clip whose frames are larger, or have no size.
+void CheckFrameSize(const ClipInfo& clip, const std::string& input);
