@@ -7,7 +7,8 @@
 # With FFMPEG_DIR, gammahost runs the ffmpeg and ffprobe there (first on its
 # PATH); the clips and what the rows check them against still come from the
 # system's. Every row holds with the ffmpeg 4.1 build npm ships and its
-# ffprobe (a 6.0 one). With an ffprobe as old as 4.1 one would not: that
+# ffprobe (a 6.0 one), but for the MPEG-TS rows, left out there: that
+# ffprobe crashes on any .ts file. With an ffprobe as old as 4.1 one would not: that
 # ffprobe reads notes.txt as a text animation (its tty demuxer), a 640x400
 # clip, so "an input that is no clip" is filtered.
 set -u
