@@ -58,3 +58,28 @@ export function copyColumns(src, dst, width, from, to) {
   for (let row = 0; row < src.length; row += width)
     for (let p = row + from, end = row + to; p < end; p++) dst[p] = (src[p] | 0xff000000) >>> 0;
 }
+
+// The width and height a PNG or JPEG file's header states, from its first
+// bytes, or null: what to tell the user when the browser will not decode
+// a picture (one far larger than it takes, say).
+export function pictureSize(bytes) {
+  const be16 = i => (bytes[i] << 8) | bytes[i + 1];
+  const be32 = i => be16(i) * 65536 + be16(i + 2);
+  const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (bytes.length >= 24 && png.every((b, i) => bytes[i] === b) &&
+      String.fromCharCode(...bytes.slice(12, 16)) === "IHDR")
+    return { format: "PNG", width: be32(16), height: be32(20) };
+  if (bytes.length < 4 || bytes[0] !== 0xff || bytes[1] !== 0xd8) return null;
+  // JPEG: markers from the start; a frame header (SOF0 to SOF15, but not
+  // DHT, JPG or DAC) holds the size.
+  for (let i = 2; i + 9 <= bytes.length;) {
+    if (bytes[i] !== 0xff) return null;
+    const marker = bytes[i + 1];
+    if (marker === 0xff) { ++i; continue; }
+    if (marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc)
+      return { format: "JPEG", width: be16(i + 7), height: be16(i + 5) };
+    if (marker === 0xd9 || marker === 0xda) return null;
+    i += 2 + be16(i + 2);
+  }
+  return null;
+}

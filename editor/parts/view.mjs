@@ -4,7 +4,7 @@ import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
 import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
 import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
-import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns } from "./picture.mjs";
+import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
@@ -374,7 +374,14 @@ async function openImage(file) {
   try {
     bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
   } catch (err) {
-    say("Cannot open " + file.name + " as a PNG or JPEG picture.");
+    // Say why where the header tells: most often a picture larger than
+    // the browser decodes.
+    const size = pictureSize(new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer()));
+    say(size
+      ? "Cannot open " + file.name + ": the browser does not decode this " + size.format + " of " +
+        size.width + "×" + size.height + " pixels (" + (size.width * size.height / 1e6).toFixed(1) +
+        " million); it is too large, or damaged."
+      : "Cannot open " + file.name + " as a PNG or JPEG picture.");
     return;
   }
   say("");

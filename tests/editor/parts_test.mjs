@@ -10,7 +10,7 @@ import {
   addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
 } from "../../editor/parts/model.mjs";
 import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
-import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns } from "../../editor/parts/picture.mjs";
+import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "../../editor/parts/picture.mjs";
 import { curveTable } from "../../editor/parts/tables.mjs";
 import { keyPointCases, levelsCases, mappedExactly, profileCases } from "./helpers.mjs";
 
@@ -237,4 +237,27 @@ test("a freehand stroke sets the entries it passes in either direction and no ot
   continueStroke(s, 42, 100);
   const want = identity.map(i => (i > 42 && i <= 50 ? 10 + 2 * (50 - i) : i >= 40 && i <= 42 ? 100 : i));
   assert.deepEqual(Array.from(s.table), want);
+});
+
+test("a picture's size from its header, where the browser will not decode it", () => {
+  const be = (v, n) => Array.from({ length: n }, (_, i) => (v >>> (8 * (n - 1 - i))) & 255);
+  const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, ...be(13, 4), 73, 72, 68, 82,
+               ...be(30000, 4), ...be(20000, 4), 8, 2, 0, 0, 0];
+  // JPEG: an APP0 segment to step over, then a baseline frame header.
+  const app0 = [0xff, 0xe0, ...be(16, 2), 74, 70, 73, 70, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0];
+  const sof = (marker) => [0xff, marker, ...be(17, 2), 8, ...be(4000, 2), ...be(6000, 2), 3];
+  const cases = [
+    ["PNG", png, { format: "PNG", width: 30000, height: 20000 }],
+    ["baseline JPEG", [0xff, 0xd8, ...app0, ...sof(0xc0)], { format: "JPEG", width: 6000, height: 4000 }],
+    ["progressive JPEG", [0xff, 0xd8, ...sof(0xc2)], { format: "JPEG", width: 6000, height: 4000 }],
+    // A Huffman table (0xC4) is no frame header, whatever its number.
+    ["JPEG with DHT first", [0xff, 0xd8, 0xff, 0xc4, ...be(4, 2), 0, 0, ...sof(0xc1)],
+     { format: "JPEG", width: 6000, height: 4000 }],
+    ["scan before any frame", [0xff, 0xd8, 0xff, 0xda, 0, 2], null],
+    ["a GIF", [...new TextEncoder().encode("GIF89a"), 1, 0, 1, 0], null],
+    ["a cut PNG", png.slice(0, 20), null],
+    ["nothing", [], null],
+  ];
+  for (const [name, bytes, want] of cases)
+    assert.deepEqual(pictureSize(Uint8Array.from(bytes)), want, name);
 });
