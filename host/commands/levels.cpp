@@ -122,9 +122,11 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     try {
         clip = ProbeClip(tools, o.input);
     } catch (const HostError& e) {
-        // Raw frames have no header to read them by.
-        throw HostError(e.code(),
-                        std::string(e.what()) + " (raw yuyv422 frames are read with --size WxH)");
+        // Raw frames have no header to read them by: a file ffprobe cannot
+        // read at all may be such frames.
+        const std::string what = e.what();
+        if (what.rfind("cannot read ", 0) != 0) throw;
+        throw HostError(e.code(), what + " (raw yuyv422 frames are read with --size WxH)");
     }
     CheckFrameSize(clip, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);

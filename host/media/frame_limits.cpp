@@ -5,13 +5,15 @@
 void CheckFrameSize(const ClipInfo& clip, const std::string& input) {
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     if (clip.width <= 0 || clip.height <= 0)
-        throw HostError(kExitData, input + ": its video stream states no frame size (" + size + ")");
+        throw HostError(kExitData,
+                        input + ": its video stream states no frame size (" + size + ")");
     if (clip.width > kMaxFrameSide || clip.height > kMaxFrameSide) {
         // The bytes of one packed frame, computed wide.
         const unsigned long long bytes = 2ULL * static_cast<unsigned long long>(clip.width + 1) *
                                          static_cast<unsigned long long>(clip.height);
         throw HostError(kExitData, input + ": its frames are " + size + ", " +
-                                       std::to_string(bytes) + " bytes each for the plug-in; "
+                                       std::to_string(bytes) +
+                                       " bytes each for the plug-in; "
                                        "gammahost takes frames up to " +
                                        std::to_string(kMaxFrameSide) + " pixels each way");
     }

@@ -217,7 +217,22 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         throw HostError(kExitData, "cannot read " + input + ": " +
                                        (reason.empty() ? "ffprobe failed" : reason));
     }
-    ClipInfo clip = ParseProbe(flat, input);
+    ClipInfo clip;
+    try {
+        clip = ParseProbe(flat, input);
+    } catch (const HostError&) {
+        // A picture too large for ffmpeg is a video stream of no size, and
+        // ffprobe says why: "Picture size 30000x30000 is invalid".
+        const std::string tail = probe.ErrorTail();
+        const auto at = tail.find("Picture size ");
+        if (at == std::string::npos) throw;
+        const auto end = tail.find(" is invalid", at);
+        throw HostError(
+            kExitData,
+            input + ": its frames are " +
+                tail.substr(at + 13, end == std::string::npos ? std::string::npos : end - at - 13) +
+                ", larger than ffmpeg decodes");
+    }
     if (!clip.framesStated) {
         ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
                            ChildProcess::kPipeOutput);

@@ -269,6 +269,12 @@ row "levels: a raw file without --size is told about --size" 1 'raw yuyv422 fram
   'head -c 3000 /dev/urandom > noise.yuv && gh levels noise.yuv'
 row "levels --sample on /dev/zero: refused, not read for ever" 2 '--sample needs a file to pick frames from' \
   'gh levels /dev/zero --size 4x2 --sample 2'
+# A PNG of 30000x30000 pixels (its header alone), more than ffmpeg decodes.
+printf '\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x75\x30\x00\x00\x75\x30\x01\x00\x00\x00\x00\x4e\x5c\xc5\x17\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x80\x00\x00\x00\x08\x00\x01\xb7\x58\x73\x95\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' > huge.png
+for command in "levels huge.png" 'preview "$M" huge.png --output huge-p.png'; do
+  row "${command%% *}: a picture too large for ffmpeg, said with its size" 1 \
+    'huge.png: its frames are 30000x30000, larger than ffmpeg decodes' "gh $command" '[ ! -e huge-p.png ]'
+done
 row "preview: a .jpg is a JPEG" 0 '' 'gh preview "$M" av.mp4 --output p.JPG --at 0.5 --quiet' \
   '[ "$(probe p.JPG stream=codec_name)" = mjpeg ]'
 row "preview: a picture name it cannot write, refused before any decoding" 2 \
