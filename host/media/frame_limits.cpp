@@ -9,7 +9,7 @@ void CheckFrameSize(const ClipInfo& clip, const std::string& input) {
                         input + ": its video stream states no frame size (" + size + ")");
     if (clip.width > kMaxFrameSide || clip.height > kMaxFrameSide) {
         // The bytes of one packed frame, computed wide.
-        const unsigned long long bytes = 2ULL * static_cast<unsigned long long>(clip.width + 1) *
+        const unsigned long long bytes = 2ULL * (static_cast<unsigned long long>(clip.width) + 1) *
                                          static_cast<unsigned long long>(clip.height);
         throw HostError(kExitData, input + ": its frames are " + size + ", " +
                                        std::to_string(bytes) +

@@ -76,7 +76,8 @@ struct FakeClip {
 inline std::size_t FakeFrameBytes(int width, int height, const std::string& pixFmt) {
     const int sx = pixFmt.find("444") != std::string::npos ? 0 : 1;
     const int sy = pixFmt.find("420") != std::string::npos ? 1 : 0;
-    const std::size_t cw = std::size_t((width + (1 << sx) - 1) >> sx);
-    const std::size_t ch = std::size_t((height + (1 << sy) - 1) >> sy);
+    // Wide: a row may pretend a size near the int range.
+    const std::size_t cw = (std::size_t(width) + (std::size_t{1} << sx) - 1) >> sx;
+    const std::size_t ch = (std::size_t(height) + (std::size_t{1} << sy) - 1) >> sy;
     return std::size_t(width) * std::size_t(height) + 2 * cw * ch;
 }
