@@ -17,6 +17,10 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer, no windows.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# The server's socket folder goes under the prefix, not /tmp, where a
+# stopped server would leave it behind.
+export TMPDIR=$WINEPREFIX.tmp
+mkdir -p "$TMPDIR"
 
 ensure_prefix() {
   [ -f "$WINEPREFIX/system.reg" ] && return 0
