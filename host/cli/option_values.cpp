@@ -1,10 +1,9 @@
 #include "host/cli/option_values.h"
 
+#include "host/media/frame_limits.h"
 #include "host/system/host_error.h"
 
 namespace {
-
-constexpr int kMaxDimension = 16384;
 
 [[noreturn]] void Usage(const std::string& message) { throw HostError(kExitUsage, message); }
 
@@ -37,8 +36,8 @@ void ParseSize(const std::string& text, int* width, int* height) {
         Usage("bad --size \"" + text + "\": 4:2:2 frames need an even width; ffmpeg pads " +
               "yuyv422 rows to an even width, so a " + std::to_string(w) + " wide clip comes as " +
               std::to_string(w + 1) + "x" + std::to_string(h));
-    if (w > kMaxDimension || h > kMaxDimension)
-        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxDimension) +
+    if (w > kMaxFrameSide || h > kMaxFrameSide)
+        Usage("bad --size \"" + text + "\": too large (at most " + std::to_string(kMaxFrameSide) +
               " each way)");
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);

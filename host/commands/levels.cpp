@@ -45,10 +45,11 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
         throw HostError(kExitData, "cannot read " + o.input + ": it is a directory");
     // Frames are picked from a file of known length; a stream (a FIFO,
     // /dev/zero) would be read for ever.
-    if (!standard && o.sample > 0 && kind != FileIdentity::kRegular)
+    if (!standard && o.sample > 0 && kind != FileIdentity::kRegular) {
+        const std::string why = NotAFile(o.input);
         throw HostError(kExitUsage, "levels: --sample needs a file to pick frames from: " +
-                                        (NotAFile(o.input).empty() ? o.input + " is not one"
-                                                                   : NotAFile(o.input)));
+                                        (why.empty() ? o.input + " is not one" : why));
+    }
     std::FILE* in = standard ? stdin : OpenFile(o.input, "rb");
     if (in == nullptr)
         throw HostError(kExitData, "cannot read " + o.input + ": " + ErrorText(errno));

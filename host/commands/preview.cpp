@@ -57,12 +57,7 @@ std::string DrawLabel(const std::string& text, int x, int size) {
 // The picture's encoder, by the output's extension: PNG (lossless) or
 // JPEG. Any other name is refused before a frame is decoded.
 std::vector<std::string> PictureEncoder(const std::string& output) {
-    const auto slash = output.find_last_of("/\\");
-    const auto dot = output.rfind('.');
-    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
-                          ? ""
-                          : output.substr(dot);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string ext = FileExtension(output);
     if (ext == ".png") return {"-c:v", "png"};
     if (ext == ".jpg" || ext == ".jpeg") return {"-c:v", "mjpeg", "-q:v", "2"};
     throw HostError(kExitUsage,

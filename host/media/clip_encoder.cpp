@@ -65,18 +65,6 @@ std::string ColorValue(const std::string& option, const std::string& probed) {
     return probed;
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Extension(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot));
-}
-
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -94,6 +82,15 @@ std::string OptionValue(const std::vector<std::string>& args,
 
 }  // namespace
 
+std::string FileExtension(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
 std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, int height,
                                         const std::string& rate) {
     return {"ffmpeg",     "-nostdin", "-hide_banner",
@@ -106,7 +103,7 @@ std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, in
 
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     EncodePlan plan;
-    const std::string ext = Extension(request.output);
+    const std::string ext = FileExtension(request.output);
     const Container* container = nullptr;
     for (const Container& c : kContainers)
         if (ext == c.extension) container = &c;

@@ -36,3 +36,7 @@ std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, in
 // Throws HostError(kExitUsage) for an extension without a default encoder
 // when no encoder options are given.
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request);
+
+// ".mp4" of "dir/Clip.MP4": the last name's extension in lower case, with
+// its dot; "" for none. What picks a container or a picture format.
+std::string FileExtension(const std::string& path);

@@ -7,7 +7,7 @@
 
 #include "host/media/probe.h"
 
-// The largest width or height: as for --size, 16384 each way.
+// The largest width or height of a frame, from a clip or given by --size.
 constexpr int kMaxFrameSide = 16384;
 
 // Throws HostError(kExitData) naming the clip, its frame size and why, for
