@@ -95,9 +95,12 @@ PipelineResult RunFramePipeline(const FrameEnds& ends,
     int s;
     while (slots.read.Pop(s)) {
         StreamUnit& unit = slots.units[s];
-        if (unit.hasFrame) work(unit.bytes.data() + unit.frame);
+        // Once pushed on, the slot is the writer's and then the reader's
+        // again, which refills it: nothing of it is read after the push.
+        const bool hasFrame = unit.hasFrame;
+        if (hasFrame) work(unit.bytes.data() + unit.frame);
         if (!slots.done.Push(s)) break;
-        if (unit.hasFrame) ++result.frames;
+        if (hasFrame) ++result.frames;
     }
     slots.done.Close();
     writer.join();
