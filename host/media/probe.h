@@ -19,8 +19,13 @@ struct Rational {
 
 struct StreamInfo {
     int index = -1;
-    std::string type;   // "video", "audio", "subtitle", "data", "attachment"
-    std::string codec;  // "h264", "aac", "subrip", ...
+    std::string type;          // "video", "audio", "subtitle", "data", "attachment"
+    std::string codec;         // "h264", "aac", "subrip", ...
+    bool attachedPic = false;  // cover art: one picture, not a moving video
+    std::string fieldOrder{};  // "progressive", "tt", "bb", "tb", "bt"; "" unknown
+    std::string timecode{};    // its timecode tag, "01:02:03:04"; "" none
+    std::string filename{};    // an attachment's name
+    bool alpha = false;        // VP9 with an alpha channel beside it (WebM's alpha_mode)
 };
 
 struct ClipInfo {
@@ -41,6 +46,9 @@ struct ClipInfo {
     Rational pixelAspect;
     std::string colorRange, colorSpace, colorPrimaries, colorTransfer;  // "" unknown
     std::vector<StreamInfo> streams;  // every stream, the video one too
+
+    // The stream at videoIndex; an empty one when there is none.
+    const StreamInfo& video() const;
 
     // The average rate differs from the stated one: the frames are not
     // evenly spaced.
