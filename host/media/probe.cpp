@@ -194,6 +194,39 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     return clip;
 }
 
+bool IsInterlaced(const std::string& fieldOrder) {
+    return fieldOrder == "tt" || fieldOrder == "bb" || fieldOrder == "tb" || fieldOrder == "bt";
+}
+
+std::vector<std::string> FieldArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input) {
+    return {program,
+            "-v",
+            "error",
+            "-select_streams",
+            std::to_string(clip.videoIndex),
+            "-read_intervals",
+            "%+#1",
+            "-show_entries",
+            "frame=interlaced_frame,top_field_first",
+            "-of",
+            "flat",
+            MediaPath(input)};
+}
+
+void UseFirstFrameFields(ClipInfo& clip, const std::string& flat) {
+    auto flag = [&](const std::string& key) {
+        const auto at = flat.find("frames.frame.0." + key + "=");
+        return at != std::string::npos && flat.compare(at + key.size() + 16, 1, "1") == 0;
+    };
+    if (!flag("interlaced_frame")) return;
+    for (StreamInfo& s : clip.streams) {
+        if (s.index != clip.videoIndex) continue;
+        const char first = flag("top_field_first") ? 't' : 'b';
+        if (s.fieldOrder.empty() || s.fieldOrder[0] != first) s.fieldOrder = {first, first};
+    }
+}
+
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input) {
     return {program,
@@ -263,6 +296,12 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
                 clip, std::atoll(Unquote(counted.substr(at + key.size(),
                                                         counted.find('\n', at) - at - key.size()))
                                      .c_str()));
+    }
+    if (IsInterlaced(clip.video().fieldOrder)) {
+        ChildProcess fields(tools.ffprobe, FieldArguments("ffprobe", clip, input),
+                            ChildProcess::kPipeOutput);
+        const std::string flat = fields.ReadAll();
+        if (fields.Wait() == 0) UseFirstFrameFields(clip, flat);
     }
     return clip;
 }

@@ -74,6 +74,19 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input);
 // where it differs from the stated one by more than 1 %.
 void UseCountedFrames(ClipInfo& clip, std::int64_t packets);
 
+// Whether a field order says the frames are interlaced: "tt", "bb", "tb"
+// or "bt".
+bool IsInterlaced(const std::string& fieldOrder);
+
+// The field order the container states, or the H.264 parser guesses
+// ("tt" for frames that come bottom field first, in MP4), is checked
+// against the first decoded frame: FieldArguments asks ffprobe for it, and
+// UseFirstFrameFields takes its flat answer. Which field comes first is
+// the frame's; an order that agrees with it stays as stated.
+std::vector<std::string> FieldArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input);
+void UseFirstFrameFields(ClipInfo& clip, const std::string& flat);
+
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input);
 

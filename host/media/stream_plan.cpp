@@ -14,10 +14,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-bool Interlaced(const std::string& order) {
-    return order == "tt" || order == "bb" || order == "tb" || order == "bt";
-}
-
 // "01:02:03:04", or with ';' or '.' before the frames for drop-frame
 // counts: what ffmpeg's timecode parser takes. Anything else would fail
 // the whole run in the MP4 and MOV muxers.
@@ -63,8 +59,8 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
                 plan.warnings.push_back(what + " is copied as it is: only " + videoName +
                                         " is filtered");
             } else {
-                plan.warnings.push_back(what + " cannot go into " + ext + " as it is: left out (only " +
-                                        videoName + " is filtered)");
+                plan.warnings.push_back(what + " cannot go into " + ext +
+                                        " as it is: left out (only " + videoName + " is filtered)");
             }
         } else if (s.type == "audio") {
             const bool copied = rules == nullptr || rules->audioCopied.empty() ||
@@ -87,13 +83,13 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
                 plan.notes.push_back("subtitle stream " + index + " (" + s.codec + ") becomes " +
                                      rules->textSubtitleEncoder + " in " + ext);
             } else {
-                plan.warnings.push_back(
-                    "subtitle stream " + index + " (" + s.codec + ") cannot go into " + ext +
-                    ": left out" +
-                    (!text && *rules->textSubtitleEncoder != '\0' ? " (" + ext +
-                                                                        " holds text subtitles, "
-                                                                        "not pictures)"
-                                                                  : ""));
+                plan.warnings.push_back("subtitle stream " + index + " (" + s.codec +
+                                        ") cannot go into " + ext + ": left out" +
+                                        (!text && *rules->textSubtitleEncoder != '\0'
+                                             ? " (" + ext +
+                                                   " holds text subtitles, "
+                                                   "not pictures)"
+                                             : ""));
             }
         } else if (s.type == "attachment") {
             const std::string name = s.filename.empty() ? s.codec : s.filename;
@@ -124,7 +120,7 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
 
     // The frames of the pipe say nothing of their fields: the pipe's
     // decoder marks them, the encoder and the muxer are told.
-    if (Interlaced(video.fieldOrder)) {
+    if (IsInterlaced(video.fieldOrder)) {
         if (rules != nullptr && !rules->fieldOrder) {
             plan.warnings.push_back("the field order (" + video.fieldOrder +
                                     ") is left out: " + ext + " cannot state it");

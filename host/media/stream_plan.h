@@ -13,14 +13,14 @@
 // What a container holds besides the filtered video.
 struct StreamRules {
     std::vector<std::string> audioCopied{};  // empty: every codec
-    const char* audioEncoder = "";         // for the others
+    const char* audioEncoder = "";           // for the others
     std::vector<std::string> subtitlesCopied{};
-    const char* textSubtitleEncoder = "";  // for text subtitles it cannot copy; "" none
+    const char* textSubtitleEncoder = "";    // for text subtitles it cannot copy; "" none
     std::vector<std::string> videoCopied{};  // further video streams; empty: every codec
-    bool coverArt = false;                 // attached pictures, as cover art
-    bool attachments = false;              // fonts and other files
-    bool timecodeTrack = false;            // a timecode as a track of its own, not a tag
-    bool fieldOrder = false;               // states the field order
+    bool coverArt = false;                   // attached pictures, as cover art
+    bool attachments = false;                // fonts and other files
+    bool timecodeTrack = false;              // a timecode as a track of its own, not a tag
+    bool fieldOrder = false;                 // states the field order
 };
 
 struct StreamPlan {

@@ -180,6 +180,30 @@ TEST(ParseProbe, WhatEachStreamIs) {
     EXPECT_EQ(font.filename, "a b.ttf");
 }
 
+// The first frame says which field comes first; an order that agrees
+// with it stays as the container states it.
+TEST(UseFirstFrameFields, TheFramesOwnOrder) {
+    const struct {
+        const char *stated, *frame, *want;
+    } cases[] = {
+        {"tt", "interlaced_frame=1\nframes.frame.0.top_field_first=0", "bb"},
+        {"tb", "interlaced_frame=1\nframes.frame.0.top_field_first=1", "tb"},
+        {"bt", "interlaced_frame=1\nframes.frame.0.top_field_first=0", "bt"},
+        {"bb", "interlaced_frame=1\nframes.frame.0.top_field_first=1", "tt"},
+        {"tt", "interlaced_frame=0\nframes.frame.0.top_field_first=0", "tt"},
+        {"bb", "", "bb"},  // ffprobe said nothing
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip;
+        clip.videoIndex = 1;
+        clip.streams = {{0, "audio", "aac"}, {1, "video", "h264"}};
+        clip.streams[1].fieldOrder = c.stated;
+        UseFirstFrameFields(clip, std::string(*c.frame ? "frames.frame.0." : "") + c.frame + "\n");
+        EXPECT_EQ(clip.video().fieldOrder, c.want) << c.stated << " " << c.frame;
+        EXPECT_EQ(clip.streams[0].fieldOrder, "");
+    }
+}
+
 TEST(ParseProbe, NoVideoIsAnError) {
     const char* cases[] = {
         "",
