@@ -194,11 +194,12 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     for (const auto& [option, value] : colors)
         if (!value->empty() && *value != "reserved")
             a.insert(a.end(), {option, ColorValue(option, *value)});
-    // Raw frames carry no pixel shape: the display shape gives it back.
+    // Raw frames carry no pixel shape: the display shape gives it back,
+    // to the filtered video alone (it would change a copied one's too).
     if (clip.pixelAspect.valid())
         a.insert(a.end(),
-                 {"-aspect", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
-                                 std::to_string(plan.frames.height * clip.pixelAspect.den)});
+                 {"-aspect:v:0", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
+                                     std::to_string(plan.frames.height * clip.pixelAspect.den)});
     // Every frame once, at its own time, in its own time base where the
     // container can hold it. Before 5.1, H.264 in MP4 or MOV in a time base
     // other than 1 / frame rate loses its last frame from the edit list

@@ -336,7 +336,7 @@ row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 
 # Every stream of the source goes into OUTPUT where its container holds it,
 # or a warning says what is left out and why.
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi smptebars=s=32x24:r=25:d=1) -map 0 -map 1 \
-  -c:v libx264 -pix_fmt yuv420p two-videos.mkv
+  -filter:v:0 setsar=8/9 -c:v libx264 -pix_fmt yuv420p two-videos.mkv
 ff $(lavfi color=red:s=32x32) -frames:v 1 cover.jpg
 ff -i av.mp4 -i cover.jpg -map 0 -map 1 -c copy -disposition:v:1 attached_pic cover.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p -timecode 01:02:03:04 timecode.mov
@@ -357,7 +357,8 @@ row "streams: a second video is copied as it is, with a warning" 0 \
   'video stream 1 (h264) is copied as it is: only stream 0 is filtered' \
   'gh filter "$M" two-videos.mkv two-videos-out.mkv --quiet' \
   '[ "$(probe two-videos-out.mkv stream=codec_name | tr "\n" " ")" = "h264 h264 " ] &&
-   [ "$(packets two-videos-out.mkv v:1)" = "$(packets two-videos.mkv v:1)" ]'
+   [ "$(packets two-videos-out.mkv v:1)" = "$(packets two-videos.mkv v:1)" ] &&
+   [ "$(probe two-videos-out.mkv stream=sample_aspect_ratio | tr "\n" " ")" = "8:9 1:1 " ]'
 row "streams: cover art into .mp4, copied as cover art" 0 '' \
   'gh filter "$M" cover.mp4 cover-out.mp4 --quiet' \
   '[ "$(probe cover-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mjpeg " ] &&

@@ -163,7 +163,7 @@ TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     EXPECT_TRUE(Has(plan.args, {"-color_range", "tv"}));
     EXPECT_TRUE(Has(plan.args, {"-color_primaries", "bt709"}));
     EXPECT_FALSE(Has(plan.args, {"-colorspace"}));
-    EXPECT_TRUE(Has(plan.args, {"-aspect", "512:432"}));
+    EXPECT_TRUE(Has(plan.args, {"-aspect:v:0", "512:432"}));
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
