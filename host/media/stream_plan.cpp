@@ -37,25 +37,27 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
     const std::string videoName = "stream " + std::to_string(clip.videoIndex);
     std::string timecode = video.timecode;
     int audio = 0, subtitles = 0, videos = 1;
-    auto copy = [&](const std::string& index, const std::string& codec) {
+    // Maps the source's stream; with a codec option ("-c:a:0"), gives it
+    // `how` ("copy" or an encoder).
+    auto keep = [&](const std::string& index, const std::string& option,
+                    const std::string& how = "copy") {
         plan.maps.insert(plan.maps.end(), {"-map", "1:" + index});
-        if (!codec.empty()) plan.codecs.insert(plan.codecs.end(), {codec, "copy"});
+        if (!option.empty()) plan.codecs.insert(plan.codecs.end(), {option, how});
     };
     for (const StreamInfo& s : clip.streams) {
         if (s.index == clip.videoIndex) continue;
         const std::string index = std::to_string(s.index);
         const std::string what = s.type + " stream " + index + " (" + s.codec + ")";
         if (s.type == "video" && s.attachedPic) {
-            if (rules != nullptr && rules->coverArt) {
-                copy(index, "-c:v:" + std::to_string(videos++));
-            } else {
+            if (rules != nullptr && rules->coverArt)
+                keep(index, "-c:v:" + std::to_string(videos++));
+            else
                 plan.warnings.push_back("cover art (stream " + index + ", " + s.codec +
                                         ") is left out: ffmpeg writes cover art only into .mp4");
-            }
         } else if (s.type == "video") {
             if (rules == nullptr || rules->videoCopied.empty() ||
                 Contains(rules->videoCopied, s.codec)) {
-                copy(index, "-c:v:" + std::to_string(videos++));
+                keep(index, "-c:v:" + std::to_string(videos++));
                 plan.warnings.push_back(what + " is copied as it is: only " + videoName +
                                         " is filtered");
             } else {
@@ -65,36 +67,28 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
         } else if (s.type == "audio") {
             const bool copied = rules == nullptr || rules->audioCopied.empty() ||
                                 Contains(rules->audioCopied, s.codec);
-            plan.maps.insert(plan.maps.end(), {"-map", "1:" + index});
-            plan.codecs.insert(plan.codecs.end(), {"-c:a:" + std::to_string(audio++),
-                                                   copied ? "copy" : rules->audioEncoder});
+            keep(index, "-c:a:" + std::to_string(audio++), copied ? "copy" : rules->audioEncoder);
             if (!copied)
-                plan.notes.push_back("audio stream " + index + " (" + s.codec +
-                                     ") cannot go into " + ext + " as it is: encoded to " +
+                plan.notes.push_back(what + " cannot go into " + ext + " as it is: encoded to " +
                                      rules->audioEncoder);
         } else if (s.type == "subtitle") {
             const bool text = Contains(kTextSubtitles, s.codec);
+            const bool converts = rules != nullptr && *rules->textSubtitleEncoder != '\0';
             if (rules == nullptr || Contains(rules->subtitlesCopied, s.codec)) {
-                copy(index, "-c:s:" + std::to_string(subtitles++));
-            } else if (text && *rules->textSubtitleEncoder != '\0') {
-                plan.maps.insert(plan.maps.end(), {"-map", "1:" + index});
-                plan.codecs.insert(plan.codecs.end(), {"-c:s:" + std::to_string(subtitles++),
-                                                       rules->textSubtitleEncoder});
-                plan.notes.push_back("subtitle stream " + index + " (" + s.codec + ") becomes " +
-                                     rules->textSubtitleEncoder + " in " + ext);
+                keep(index, "-c:s:" + std::to_string(subtitles++));
+            } else if (text && converts) {
+                keep(index, "-c:s:" + std::to_string(subtitles++), rules->textSubtitleEncoder);
+                plan.notes.push_back(what + " becomes " + rules->textSubtitleEncoder + " in " +
+                                     ext);
             } else {
-                plan.warnings.push_back("subtitle stream " + index + " (" + s.codec +
-                                        ") cannot go into " + ext + ": left out" +
-                                        (!text && *rules->textSubtitleEncoder != '\0'
-                                             ? " (" + ext +
-                                                   " holds text subtitles, "
-                                                   "not pictures)"
-                                             : ""));
+                const std::string why =
+                    converts ? " (" + ext + " holds text subtitles, not pictures)" : "";
+                plan.warnings.push_back(what + " cannot go into " + ext + ": left out" + why);
             }
         } else if (s.type == "attachment") {
             const std::string name = s.filename.empty() ? s.codec : s.filename;
             if (rules != nullptr && rules->attachments)
-                copy(index, "");
+                keep(index, "");
             else
                 plan.warnings.push_back("attachment " + index + " (" + name + ") cannot go into " +
                                         ext + ": left out");
@@ -118,8 +112,8 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
                                 "\" is not one ffmpeg can write: left out");
     }
 
-    // The frames of the pipe say nothing of their fields: the pipe's
-    // decoder marks them, the encoder and the muxer are told.
+    // The pipe's frames say nothing of their fields: the encoder's decoder
+    // of the pipe marks them, and the encoder and the muxer are told.
     if (IsInterlaced(video.fieldOrder)) {
         if (rules != nullptr && !rules->fieldOrder) {
             plan.warnings.push_back("the field order (" + video.fieldOrder +
