@@ -10,10 +10,8 @@ namespace {
 struct Container {
     const char* extension;
     const char* muxer;
-    std::vector<std::string> video;        // the default encoder options
-    std::vector<std::string> audioCopied;  // empty: every codec
-    const char* audioEncoder;              // for the others
-    std::vector<std::string> subtitlesCopied;
+    std::vector<std::string> video;  // the default encoder options
+    StreamRules streams;
 };
 
 const std::vector<std::string> kH264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18"};
@@ -22,23 +20,35 @@ const Container kContainers[] = {
     {".mp4",
      "mp4",
      kH264,
-     {"aac", "mp3", "ac3", "eac3", "alac", "opus", "flac"},
-     "aac",
-     {"mov_text"}},
+     {.audioCopied = {"aac", "mp3", "ac3", "eac3", "alac", "opus", "flac"},
+      .audioEncoder = "aac",
+      .subtitlesCopied = {"mov_text"},
+      .textSubtitleEncoder = "mov_text",
+      .videoCopied = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "mjpeg", "av1", "vp9"},
+      .coverArt = true,
+      .timecodeTrack = true,
+      .fieldOrder = true}},
     {".mov",
      "mov",
      kH264,
-     {"aac", "mp3", "ac3", "eac3", "alac", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be",
-      "pcm_f32le", "pcm_u8"},
-     "aac",
-     {"mov_text"}},
+     {.audioCopied = {"aac", "mp3", "ac3", "eac3", "alac", "pcm_s16le", "pcm_s16be", "pcm_s24le",
+                      "pcm_s24be", "pcm_f32le", "pcm_u8"},
+      .audioEncoder = "aac",
+      .subtitlesCopied = {"mov_text"},
+      .textSubtitleEncoder = "mov_text",
+      .videoCopied = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "mjpeg", "prores",
+                      "dnxhd", "png", "qtrle"},
+      .timecodeTrack = true,
+      .fieldOrder = true}},
     {".mkv",
      "matroska",
      kH264,
-     {},
-     "",
-     {"subrip", "ass", "ssa", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle", "dvb_subtitle"}},
-    {".nut", "nut", {"-c:v", "ffv1"}, {}, "", {}},
+     {.subtitlesCopied = {"subrip", "ass", "ssa", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle",
+                          "dvb_subtitle"},
+      .textSubtitleEncoder = "srt",
+      .attachments = true,
+      .fieldOrder = true}},
+    {".nut", "nut", {"-c:v", "ffv1"}, {}},
 };
 
 // ffprobe names a colour property as libavutil does; ffmpeg's options spell
@@ -63,10 +73,6 @@ std::string ColorValue(const std::string& option, const std::string& probed) {
     for (const ColorSpelling& c : kColorSpellings)
         if (option == c.option && probed == c.probed) return c.value;
     return probed;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 // The value after any of these options, or "".
@@ -134,22 +140,17 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
                              std::to_string(plan.frames.height) +
                              " by repeating the last column or row");
 
+    const StreamPlan streams =
+        PlanStreams(clip, container == nullptr ? nullptr : &container->streams, ext, encoder);
+    plan.notes.insert(plan.notes.end(), streams.notes.begin(), streams.notes.end());
+    plan.warnings = streams.warnings;
+
     std::vector<std::string>& a = plan.args;
     // The pipe's times and the source's other streams' on one clock, as
     // the source has them: -copyts here and in the decoder.
-    a = {"ffmpeg",
-         "-nostdin",
-         "-hide_banner",
-         "-v",
-         "error",
-         "-y",
-         "-copyts",
-         "-f",
-         "nut",
-         "-i",
-         "pipe:0",
-         "-i",
-         MediaPath(request.input)};
+    a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", "-copyts"};
+    a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
+    a.insert(a.end(), {"-f", "nut", "-i", "pipe:0", "-i", MediaPath(request.input)});
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
         // column and row repeated where its padded size is larger.
@@ -180,33 +181,9 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
         a.insert(a.end(), {"-map", "0:v:0"});
     }
 
-    std::vector<std::string> codecs;
-    int audio = 0, subtitles = 0;
-    for (const StreamInfo& s : clip.streams) {
-        const std::string index = std::to_string(s.index);
-        if (s.type == "audio") {
-            const bool copied = container == nullptr || container->audioCopied.empty() ||
-                                Contains(container->audioCopied, s.codec);
-            a.insert(a.end(), {"-map", "1:" + index});
-            codecs.insert(codecs.end(), {"-c:a:" + std::to_string(audio++),
-                                         copied ? "copy" : container->audioEncoder});
-            if (!copied)
-                plan.notes.push_back("audio stream " + index + " (" + s.codec +
-                                     ") cannot go into " + ext + " as it is: encoded to " +
-                                     container->audioEncoder);
-        } else if (s.type == "subtitle") {
-            const bool copied =
-                container == nullptr || Contains(container->subtitlesCopied, s.codec);
-            if (!copied) {
-                plan.warnings.push_back("subtitle stream " + index + " (" + s.codec +
-                                        ") cannot go into " + ext + ": left out");
-                continue;
-            }
-            a.insert(a.end(), {"-map", "1:" + index});
-            codecs.insert(codecs.end(), {"-c:s:" + std::to_string(subtitles++), "copy"});
-        }
-    }
+    a.insert(a.end(), streams.maps.begin(), streams.maps.end());
     a.insert(a.end(), {"-map_metadata", "1", "-map_chapters", "1"});
+    a.insert(a.end(), streams.options.begin(), streams.options.end());
     const std::pair<const char*, const std::string*> colors[] = {
         {"-color_range", &clip.colorRange},
         {"-colorspace", &clip.colorSpace},
@@ -217,11 +194,12 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     for (const auto& [option, value] : colors)
         if (!value->empty() && *value != "reserved")
             a.insert(a.end(), {option, ColorValue(option, *value)});
-    // Raw frames carry no pixel shape: the display shape gives it back.
+    // Raw frames carry no pixel shape: the display shape gives it back,
+    // to the filtered video alone (it would change a copied one's too).
     if (clip.pixelAspect.valid())
         a.insert(a.end(),
-                 {"-aspect", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
-                                 std::to_string(plan.frames.height * clip.pixelAspect.den)});
+                 {"-aspect:v:0", std::to_string(plan.frames.width * clip.pixelAspect.num) + ":" +
+                                     std::to_string(plan.frames.height * clip.pixelAspect.den)});
     // Every frame once, at its own time, in its own time base where the
     // container can hold it. Before 5.1, H.264 in MP4 or MOV in a time base
     // other than 1 / frame rate loses its last frame from the edit list
@@ -231,7 +209,7 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     if (request.features.fpsMode || (ext != ".mp4" && ext != ".mov"))
         a.insert(a.end(), {"-enc_time_base:v", "-1"});
     a.insert(a.end(), video.begin(), video.end());
-    a.insert(a.end(), codecs.begin(), codecs.end());
+    a.insert(a.end(), streams.codecs.begin(), streams.codecs.end());
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
     a.push_back(MediaPath(request.target));
     return plan;

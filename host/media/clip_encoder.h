@@ -10,6 +10,7 @@
 
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
+#include "host/media/stream_plan.h"
 
 struct EncodeRequest {
     std::string input;                      // the source clip, for its other streams and metadata

@@ -1,6 +1,7 @@
 #include "host/media/probe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,13 @@ std::string Text(const Fields& f, const std::string& key) {
 
 }  // namespace
 
+const StreamInfo& ClipInfo::video() const {
+    static const StreamInfo none;
+    for (const StreamInfo& s : streams)
+        if (s.index == videoIndex) return s;
+    return none;
+}
+
 bool ClipInfo::variableRate() const {
     return rate.valid() && nominalRate.valid() &&
            rate.num * nominalRate.den != nominalRate.num * rate.den;
@@ -90,9 +98,11 @@ std::vector<std::string> ProbeArguments(const std::string& program, const MediaF
             "-show_entries",
             "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
             "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
-            "color_primaries,color_transfer:"
+            "color_primaries,color_transfer,field_order:"
             "stream_disposition=attached_pic:" +
-                sideData + ":stream_tags=rotate,DURATION:format=duration,start_time",
+                sideData +
+                ":stream_tags=rotate,DURATION,timecode,alpha_mode,filename:format=duration,"
+                "start_time",
             "-of",
             "flat",
             MediaPath(input)};
@@ -116,7 +126,12 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
             char* rest = nullptr;
             const long n = std::strtol(key.c_str() + streamPrefix.size(), &rest, 10);
             if (*rest != '.') continue;
-            streams[static_cast<int>(n)][rest + 1] = value;
+            // Tag names come in the file's own case: TIMECODE in Matroska.
+            std::string field = rest + 1;
+            if (field.compare(0, 5, "tags.") == 0)
+                for (char& c : field)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            streams[static_cast<int>(n)][field] = value;
         } else if (key.compare(0, 7, "format.") == 0) {
             format[key.substr(7)] = value;
         }
@@ -127,9 +142,13 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     for (const auto& [n, f] : streams) {
         StreamInfo s{static_cast<int>(Integer(f, "index", n)), Text(f, "codec_type"),
                      Text(f, "codec_name")};
+        s.attachedPic = Integer(f, "disposition.attached_pic", 0) != 0;
+        s.fieldOrder = Text(f, "field_order");
+        s.timecode = Text(f, "tags.timecode");
+        s.filename = Text(f, "tags.filename");
+        s.alpha = Integer(f, "tags.alpha_mode", 0) != 0;
         clip.streams.push_back(s);
-        if (video == nullptr && s.type == "video" &&
-            Integer(f, "disposition.attached_pic", 0) == 0 && Integer(f, "width", 0) > 0 &&
+        if (video == nullptr && s.type == "video" && !s.attachedPic && Integer(f, "width", 0) > 0 &&
             Integer(f, "height", 0) > 0) {
             video = &f;
             clip.videoIndex = s.index;
@@ -153,7 +172,7 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     // the container's duration, the last resort, spans the sound too.
     const double videoStart = Seconds(v, "start_time"), fileStart = Seconds(format, "start_time");
     clip.duration = Seconds(v, "duration");
-    const double end = ClockSeconds(Text(v, "tags.DURATION"));
+    const double end = ClockSeconds(Text(v, "tags.duration"));
     if (clip.duration < 0 && end >= 0)
         clip.duration = end - std::min(std::max(videoStart, 0.0), end);
     if (clip.duration < 0) clip.duration = Seconds(format, "duration");
@@ -173,6 +192,39 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.colorPrimaries = Text(v, "color_primaries");
     clip.colorTransfer = Text(v, "color_transfer");
     return clip;
+}
+
+bool IsInterlaced(const std::string& fieldOrder) {
+    return fieldOrder == "tt" || fieldOrder == "bb" || fieldOrder == "tb" || fieldOrder == "bt";
+}
+
+std::vector<std::string> FieldArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input) {
+    return {program,
+            "-v",
+            "error",
+            "-select_streams",
+            std::to_string(clip.videoIndex),
+            "-read_intervals",
+            "%+#1",
+            "-show_entries",
+            "frame=interlaced_frame,top_field_first",
+            "-of",
+            "flat",
+            MediaPath(input)};
+}
+
+void UseFirstFrameFields(ClipInfo& clip, const std::string& flat) {
+    auto flag = [&](const std::string& key) {
+        const auto at = flat.find("frames.frame.0." + key + "=");
+        return at != std::string::npos && flat.compare(at + key.size() + 16, 1, "1") == 0;
+    };
+    if (!flag("interlaced_frame")) return;
+    for (StreamInfo& s : clip.streams) {
+        if (s.index != clip.videoIndex) continue;
+        const char first = flag("top_field_first") ? 't' : 'b';
+        if (s.fieldOrder.empty() || s.fieldOrder[0] != first) s.fieldOrder = {first, first};
+    }
 }
 
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
@@ -244,6 +296,12 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
                 clip, std::atoll(Unquote(counted.substr(at + key.size(),
                                                         counted.find('\n', at) - at - key.size()))
                                      .c_str()));
+    }
+    if (IsInterlaced(clip.video().fieldOrder)) {
+        ChildProcess fields(tools.ffprobe, FieldArguments("ffprobe", clip, input),
+                            ChildProcess::kPipeOutput);
+        const std::string flat = fields.ReadAll();
+        if (fields.Wait() == 0) UseFirstFrameFields(clip, flat);
     }
     return clip;
 }

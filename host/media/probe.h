@@ -19,8 +19,13 @@ struct Rational {
 
 struct StreamInfo {
     int index = -1;
-    std::string type;   // "video", "audio", "subtitle", "data", "attachment"
-    std::string codec;  // "h264", "aac", "subrip", ...
+    std::string type;          // "video", "audio", "subtitle", "data", "attachment"
+    std::string codec;         // "h264", "aac", "subrip", ...
+    bool attachedPic = false;  // cover art: one picture, not a moving video
+    std::string fieldOrder{};  // "progressive", "tt", "bb", "tb", "bt"; "" unknown
+    std::string timecode{};    // its timecode tag, "01:02:03:04"; "" none
+    std::string filename{};    // an attachment's name
+    bool alpha = false;        // VP9 with an alpha channel beside it (WebM's alpha_mode)
 };
 
 struct ClipInfo {
@@ -41,6 +46,9 @@ struct ClipInfo {
     Rational pixelAspect;
     std::string colorRange, colorSpace, colorPrimaries, colorTransfer;  // "" unknown
     std::vector<StreamInfo> streams;  // every stream, the video one too
+
+    // The stream at videoIndex; an empty one when there is none.
+    const StreamInfo& video() const;
 
     // The average rate differs from the stated one: the frames are not
     // evenly spaced.
@@ -65,6 +73,19 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input);
 // whose container states no frame count: the frames, and the average rate
 // where it differs from the stated one by more than 1 %.
 void UseCountedFrames(ClipInfo& clip, std::int64_t packets);
+
+// Whether a field order says the frames are interlaced: "tt", "bb", "tb"
+// or "bt".
+bool IsInterlaced(const std::string& fieldOrder);
+
+// The field order the container states, or the H.264 parser guesses
+// ("tt" for frames that come bottom field first, in MP4), is checked
+// against the first decoded frame: FieldArguments asks ffprobe for it, and
+// UseFirstFrameFields takes its flat answer. Which field comes first is
+// the frame's; an order that agrees with it stays as stated.
+std::vector<std::string> FieldArguments(const std::string& program, const ClipInfo& clip,
+                                        const std::string& input);
+void UseFirstFrameFields(ClipInfo& clip, const std::string& flat);
 
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input);

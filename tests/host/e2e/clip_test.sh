@@ -227,9 +227,9 @@ row "odd size into lossless H.264: the luma's last column and row repeated, the 
    same_chroma_odd padded.yuv unpadded.yuv'
 row "10-bit source: converted, with a warning that --quiet keeps" 0 'converted to yuv422p' \
   'gh filter "$M" deep.nut deep-out.nut --quiet && grep -q "warning: " stderr.txt' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
-row "pcm audio into .mp4: encoded to AAC; subtitles left out" 0 'encoded to aac' \
-  'gh filter "$M" subtitled.mkv from-mkv.mp4 && grep -q "subtitle stream 2 (subrip) cannot go into .mp4: left out" stderr.txt' \
-  '[ "$(probe from-mkv.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac " ]'
+row "pcm audio into .mp4: encoded to AAC; SubRip becomes mov_text" 0 'encoded to aac' \
+  'gh filter "$M" subtitled.mkv from-mkv.mp4 && grep -q "subtitle stream 2 (subrip) becomes mov_text in .mp4" stderr.txt' \
+  '[ "$(probe from-mkv.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mov_text " ]'
 row "audio and subtitles copied where the container takes them" 0 '' \
   'gh filter "$M" subtitled.mkv copy.mkv --quiet' \
   '[ "$(probe copy.mkv stream=codec_name | tr "\n" " ")" = "h264 pcm_s16le subrip " ]'
@@ -330,5 +330,83 @@ row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 
    { "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
+
+
+# --- streams -------------------------------------------------------------------------
+# Every stream of the source goes into OUTPUT where its container holds it,
+# or a warning says what is left out and why.
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi smptebars=s=32x24:r=25:d=1) -map 0 -map 1 \
+  -filter:v:0 setsar=8/9 -c:v libx264 -pix_fmt yuv420p two-videos.mkv
+ff $(lavfi color=red:s=32x32) -frames:v 1 cover.jpg
+ff -i av.mp4 -i cover.jpg -map 0 -map 1 -c copy -disposition:v:1 attached_pic cover.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p -timecode 01:02:03:04 timecode.mov
+printf 'not really a font' > font.ttf
+printf '[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Arial,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.00,0:00:00.80,Default,hello\n' > words.ass
+ff -i av.mp4 -i words.ass -map 0 -map 1 -c copy -attach font.ttf \
+  -metadata:s:t mimetype=application/x-truetype-font fonts.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=tff -c:v libx264 -flags +ildct+ilme -pix_fmt yuv420p top.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=bff -c:v libx264 -flags +ildct+ilme -pix_fmt yuv420p bottom.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf format=yuva420p -c:v libvpx-vp9 alpha.webm
+
+# The packets of stream SPEC (ffmpeg's -map form) of FILE, as an MD5.
+packets() { ff -i "$1" -map "0:$2" -c copy -f md5 -; }
+# Each video frame's "interlaced,top field first" flags, one a line.
+fields() { "$system_ffprobe" -v error -select_streams v:0 -show_entries frame=interlaced_frame,top_field_first -of csv=p=0 "$1"; }
+
+row "streams: a second video is copied as it is, with a warning" 0 \
+  'video stream 1 (h264) is copied as it is: only stream 0 is filtered' \
+  'gh filter "$M" two-videos.mkv two-videos-out.mkv --quiet' \
+  '[ "$(probe two-videos-out.mkv stream=codec_name | tr "\n" " ")" = "h264 h264 " ] &&
+   [ "$(packets two-videos-out.mkv v:1)" = "$(packets two-videos.mkv v:1)" ] &&
+   [ "$(probe two-videos-out.mkv stream=sample_aspect_ratio | tr "\n" " ")" = "8:9 1:1 " ]'
+row "streams: cover art into .mp4, copied as cover art" 0 '' \
+  'gh filter "$M" cover.mp4 cover-out.mp4 --quiet' \
+  '[ "$(probe cover-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mjpeg " ] &&
+   [ "$(probe cover-out.mp4 stream_disposition=attached_pic | tr "\n" " ")" = "0 0 1 " ] &&
+   [ "$(packets cover-out.mp4 v:1)" = "$(packets cover.mp4 v:1)" ]'
+row "streams: cover art into .mov, which ffmpeg does not write: a warning" 0 \
+  'cover art (stream 2, mjpeg) is left out: ffmpeg writes cover art only into .mp4' \
+  'gh filter "$M" cover.mp4 cover-out.mov --quiet' \
+  '[ "$(probe cover-out.mov stream=codec_name | tr "\n" " ")" = "h264 aac " ]'
+for out in mov mp4; do
+  row "streams: a .mov timecode into .$out, as a timecode track" 0 '' \
+    "gh filter \"\$M\" timecode.mov timecode-out.$out --quiet" \
+    "[ \"\$(probe timecode-out.$out stream=codec_type | tr '\n' ' ')\" = 'video data ' ] &&
+     [ \"\$(probe timecode-out.$out stream_tags=timecode | tr '\n' ' ')\" = '01:02:03:04 01:02:03:04 ' ]"
+done
+row "streams: a .mov timecode into .mkv, as a tag, with a note" 0 \
+  'the timecode 01:02:03:04 is kept as a tag: .mkv has no timecode track' \
+  'gh filter "$M" timecode.mov timecode-out.mkv' \
+  '[ "$(probe timecode-out.mkv stream_tags=timecode)" = 01:02:03:04 ]'
+row "streams: ASS subtitles with their font into .mkv" 0 '' \
+  'gh filter "$M" fonts.mkv fonts-out.mkv --quiet' \
+  '[ "$(probe fonts-out.mkv stream=codec_name | tr "\n" " ")" = "h264 aac ass ttf " ] &&
+   [ "$(probe fonts-out.mkv stream_tags=filename | tr -d "\n")" = font.ttf ] &&
+   ff -dump_attachment:t fonts-got.ttf -i fonts-out.mkv; cmp fonts-got.ttf font.ttf'
+row "streams: ASS into .mp4 becomes mov_text; the font is left out, with a warning" 0 \
+  'attachment 3 (font.ttf) cannot go into .mp4: left out' \
+  'gh filter "$M" fonts.mkv fonts-out.mp4 && grep -q "subtitle stream 2 (ass) becomes mov_text in .mp4" stderr.txt' \
+  '[ "$(probe fonts-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mov_text " ]'
+# Each frame keeps which field comes first, into H.264 and FFV1; where
+# the container states a field order it is the source's (ffmpeg writes tb
+# for top field first into Matroska, and ffprobe guesses tt for H.264 in
+# MP4 either way).
+for s in "top.mkv top.mkv" "top.mkv top.mp4" "bottom.mp4 bottom.mkv" "bottom.mp4 bottom.mp4"; do
+  set -- $s
+  row "streams: interlaced $1 into $2: the field order kept" 0 '' \
+    "gh filter \"\$M\" $1 fields-$2 --quiet" \
+    "[ \"\$(fields fields-$2)\" = \"\$(fields $1)\" ] && fields $1 | grep -q '^1,' &&
+     case $2 in *.mkv) [ \"\$(probe fields-$2 stream=field_order)\" = \$(case $1 in top*) echo tb ;; *) echo bb ;; esac) ] ;; esac"
+done
+row "streams: interlaced into FFV1 in .mkv: the field order stated" 0 '' \
+  'gh filter "$M" bottom.mp4 fields-ffv1.mkv --quiet -- -c:v ffv1' \
+  '[ "$(probe fields-ffv1.mkv stream=field_order)" = bb ]'
+row "streams: interlaced into .nut, which cannot say so: a warning" 0 \
+  'the field order (bb) is left out: .nut cannot state it' \
+  'gh filter "$M" bottom.mp4 fields.nut --quiet'
+row "streams: VP9 alpha, which ffmpeg's own decoder does not read: a warning" 0 \
+  "video stream 0 (vp9) has an alpha channel, which ffmpeg's own decoder does not read" \
+  'gh filter "$M" alpha.webm alpha-out.mkv --quiet' \
+  '[ "$(probe alpha-out.mkv stream=pix_fmt)" = yuv420p ]'
 
 e2e_finish

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                                           "-colorspace",
                                           "-color_primaries",
                                           "-color_trc",
-                                          "-aspect",
+                                          "-aspect:v:0",
                                           "-c:v",
                                           "-crf",
                                           "-filter_complex",

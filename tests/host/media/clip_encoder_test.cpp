@@ -78,14 +78,14 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
          {},
          "",
          ""},
-        {"mp4 encodes PCM to AAC and leaves SubRip out",
+        {"mp4 encodes PCM to AAC and SubRip to mov_text",
          "o.MP4",
          Clip(64, 48, {pcm, srt}),
          {},
-         {{"-c:a:0", "aac"}},
-         {{"-map", "1:2"}},
+         {{"-c:a:0", "aac"}, {"-map", "1:2"}, {"-c:s:0", "mov_text"}},
+         {},
          "encoded to aac",
-         "subtitle stream 2 (subrip) cannot go into .mp4: left out"},
+         ""},
         {"mov keeps mov_text",
          "o.mov",
          Clip(64, 48, {movText}),
@@ -163,7 +163,7 @@ TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     EXPECT_TRUE(Has(plan.args, {"-color_range", "tv"}));
     EXPECT_TRUE(Has(plan.args, {"-color_primaries", "bt709"}));
     EXPECT_FALSE(Has(plan.args, {"-colorspace"}));
-    EXPECT_TRUE(Has(plan.args, {"-aspect", "512:432"}));
+    EXPECT_TRUE(Has(plan.args, {"-aspect:v:0", "512:432"}));
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
@@ -243,6 +243,228 @@ TEST(PlanEncode, ColourNamesAsTheOptionsSpellThem) {
         EXPECT_EQ(After(plan.args, "-color_trc"), c.wantTransfer) << c.space;
         EXPECT_EQ(After(plan.args, "-color_primaries"), c.wantPrimaries) << c.space;
     }
+}
+
+// What ffprobe says of a clip's streams, the output's extension and the
+// encoder options: the arguments that must appear, those that must not,
+// and the note and warning the user gets. Stream 0 is the filtered video
+// unless the text says otherwise.
+TEST(PlanEncode, EveryStreamKeptOrAWarning) {
+    const std::string video =
+        "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"video\"\n"
+        "streams.stream.0.codec_name=\"h264\"\nstreams.stream.0.width=64\n"
+        "streams.stream.0.height=48\n";
+    // Stream n of a type and codec, with more fields ("tags.timecode=...").
+    auto stream = [](int n, const char* type, const char* codec,
+                     std::vector<std::string> more = {}) {
+        const std::string at = "streams.stream." + std::to_string(n) + ".";
+        std::string s = at + "index=" + std::to_string(n) + "\n" + at + "codec_type=\"" + type +
+                        "\"\n" + at + "codec_name=\"" + codec + "\"\n";
+        for (const std::string& m : more) s += at + m + "\n";
+        return s;
+    };
+    const std::string cover =
+        stream(2, "video", "mjpeg", {"width=32", "height=32", "disposition.attached_pic=1"});
+    const std::string aac = stream(1, "audio", "aac");
+    const std::string fonts = aac + stream(2, "subtitle", "ass") +
+                              stream(3, "attachment", "ttf", {"tags.filename=\"font.ttf\""});
+    const std::string timecodeTrack =
+        stream(1, "data", "unknown", {"tags.timecode=\"01:02:03:04\""});
+    const struct {
+        const char* name;
+        std::string flat;
+        const char* output;
+        Args encoder;
+        std::vector<Args> present, absent;
+        const char* note;
+        const char* warning;
+    } cases[] = {
+        {"a second video is copied as it is, with a warning",
+         video + stream(1, "video", "h264", {"width=32", "height=24"}),
+         "o.mkv",
+         {},
+         {{"-map", "0:v:0", "-map", "1:1"}, {"-c:v:1", "copy"}},
+         {},
+         "",
+         "video stream 1 (h264) is copied as it is: only stream 0 is filtered"},
+        {"a second video the container cannot hold is left out",
+         video + stream(1, "video", "ffv1", {"width=32", "height=24"}),
+         "o.mp4",
+         {},
+         {},
+         {{"-map", "1:1"}, {"-c:v:1"}},
+         "",
+         "video stream 1 (ffv1) cannot go into .mp4 as it is: left out (only stream 0 is "
+         "filtered)"},
+        {"cover art into .mp4 is copied, and counts among the video streams",
+         video + aac + cover,
+         "o.mp4",
+         {},
+         {{"-map", "1:1", "-map", "1:2"}, {"-c:a:0", "copy"}, {"-c:v:1", "copy"}},
+         {},
+         "",
+         ""},
+        {"cover art ahead of the video",
+         stream(0, "video", "png", {"width=32", "height=32", "disposition.attached_pic=1"}) +
+             stream(1, "video", "h264", {"width=64", "height=48"}),
+         "o.mp4",
+         {},
+         {{"-map", "1:0"}, {"-c:v:1", "copy"}},
+         {{"-map", "1:1"}},
+         "",
+         ""},
+        {"cover art into .mov is left out",
+         video + aac + cover,
+         "o.mov",
+         {},
+         {{"-map", "1:1"}},
+         {{"-map", "1:2"}, {"-c:v:1"}},
+         "",
+         "cover art (stream 2, mjpeg) is left out: ffmpeg writes cover art only into .mp4"},
+        {"a timecode track becomes the filtered video's timecode",
+         video + timecodeTrack,
+         "o.mov",
+         {},
+         {{"-metadata:s:v:0", "timecode=01:02:03:04"}},
+         {{"-map", "1:1"}},
+         "",
+         ""},
+        {"the video's own timecode, into Matroska as a tag",
+         video + "streams.stream.0.tags.timecode=\"10:00:00;12\"\n",
+         "o.mkv",
+         {},
+         {{"-metadata:s:v:0", "timecode=10:00:00;12"}},
+         {},
+         "the timecode 10:00:00;12 is kept as a tag: .mkv has no timecode track",
+         ""},
+        {"a timecode ffmpeg cannot parse is left out",
+         video + stream(1, "data", "unknown", {"tags.timecode=\"1:2:3\""}),
+         "o.mov",
+         {},
+         {},
+         {{"-metadata:s:v:0"}},
+         "",
+         "the timecode \"1:2:3\" is not one ffmpeg can write: left out"},
+        {"other data streams are left out",
+         video + stream(1, "data", "bin_data"),
+         "o.mkv",
+         {},
+         {},
+         {{"-map", "1:1"}},
+         "",
+         "data stream 1 (bin_data) is left out: gammahost copies no data streams"},
+        {"a font attachment goes into Matroska with its subtitles",
+         video + fonts,
+         "o.mkv",
+         {},
+         {{"-map", "1:1", "-map", "1:2", "-map", "1:3"}, {"-c:s:0", "copy"}},
+         {},
+         "",
+         ""},
+        {"into .mp4: ASS becomes mov_text, the font is left out",
+         video + fonts,
+         "o.mp4",
+         {},
+         {{"-map", "1:2"}, {"-c:s:0", "mov_text"}},
+         {{"-map", "1:3"}},
+         "subtitle stream 2 (ass) becomes mov_text in .mp4",
+         "attachment 3 (font.ttf) cannot go into .mp4: left out"},
+        {"mov_text into Matroska becomes SubRip",
+         video + stream(1, "subtitle", "mov_text"),
+         "o.mkv",
+         {},
+         {{"-c:s:0", "srt"}},
+         {},
+         "subtitle stream 1 (mov_text) becomes srt in .mkv",
+         ""},
+        {"picture subtitles into .mp4 are left out, and why",
+         video + stream(1, "subtitle", "dvd_subtitle"),
+         "o.mp4",
+         {},
+         {},
+         {{"-map", "1:1"}},
+         "",
+         "subtitle stream 1 (dvd_subtitle) cannot go into .mp4: left out (.mp4 holds text "
+         "subtitles, not pictures)"},
+        {"interlaced into H.264: the pipe's frames marked, the encoder told",
+         video + "streams.stream.0.field_order=\"tt\"\n",
+         "o.mp4",
+         {},
+         {{"-copyts", "-field_order", "tt", "-f", "nut", "-i", "pipe:0"},
+          {"-field_order:v:0", "tt"},
+          {"-flags:v:0", "+ildct+ilme"}},
+         {},
+         "",
+         ""},
+        {"interlaced into FFV1: no H.264 flags",
+         video + "streams.stream.0.field_order=\"bb\"\n",
+         "o.mkv",
+         {"-c:v", "ffv1"},
+         {{"-field_order", "bb"}, {"-field_order:v:0", "bb"}},
+         {{"-flags:v:0"}},
+         "",
+         ""},
+        {"progressive and unknown orders say nothing",
+         video + "streams.stream.0.field_order=\"progressive\"\n",
+         "o.mp4",
+         {},
+         {},
+         {{"-field_order"}, {"-field_order:v:0"}},
+         "",
+         ""},
+        {"NUT cannot state a field order",
+         video + "streams.stream.0.field_order=\"tb\"\n",
+         "o.nut",
+         {},
+         {},
+         {{"-field_order"}, {"-field_order:v:0"}},
+         "",
+         "the field order (tb) is left out: .nut cannot state it"},
+        {"VP9 alpha is not decoded",
+         stream(0, "video", "vp9", {"width=64", "height=48", "tags.alpha_mode=\"1\""}),
+         "o.mkv",
+         {},
+         {},
+         {},
+         "",
+         "video stream 0 (vp9) has an alpha channel, which ffmpeg's own decoder does not read: the "
+         "output has none"},
+        {"a container gammahost does not know: further video copied, attachments left out",
+         video + stream(1, "video", "h264", {"width=32", "height=24"}) +
+             stream(2, "attachment", "ttf"),
+         "o.avi",
+         {"-c:v", "mpeg4"},
+         {{"-map", "1:1"}, {"-c:v:1", "copy"}},
+         {{"-map", "1:2"}},
+         "",
+         "attachment 2 (ttf) cannot go into .avi: left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EncodePlan plan = PlanEncode(ParseProbe(c.flat, "in"),
+                                           {"in", c.output, "o.part", "yuv420p", c.encoder, {}});
+        for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
+        for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
+        ExpectLines(plan.notes, c.note);
+        ExpectLines(plan.warnings, c.warning);
+    }
+}
+
+// A copy stays a copy whatever codec the encoder options name, and the
+// field order and H.264 flags come before them, so that they can change
+// them.
+TEST(PlanEncode, StreamOptionsAroundTheEncoderOptions) {
+    ClipInfo clip = Clip(64, 48, {{1, "video", "h264"}});
+    clip.streams[0].fieldOrder = "tt";
+    const Args a =
+        PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {"-c:v", "libx264", "-flags", "+cgop"}, {}})
+            .args;
+    const auto at = [&](const std::string& arg) {
+        return std::find(a.begin(), a.end(), arg) - a.begin();
+    };
+    EXPECT_LT(at("-c:v"), at("-c:v:1"));
+    EXPECT_LT(at("-flags:v:0"), at("-flags"));
+    EXPECT_LT(at("-field_order:v:0"), at("-c:v"));
 }
 
 }  // namespace

@@ -151,6 +151,59 @@ TEST(ParseProbe, Variants) {
     }
 }
 
+// What the encoder needs to keep each stream: cover art, the field order,
+// a timecode (in any case, as Matroska writes TIMECODE), an attachment's
+// name and WebM's alpha.
+TEST(ParseProbe, WhatEachStreamIs) {
+    const ClipInfo c = ParseProbe(
+        "streams.stream.0.index=0\nstreams.stream.0.codec_type=\"video\"\n"
+        "streams.stream.0.codec_name=\"vp9\"\nstreams.stream.0.width=8\n"
+        "streams.stream.0.height=8\nstreams.stream.0.field_order=\"bb\"\n"
+        "streams.stream.0.tags.TIMECODE=\"01:00:00:00\"\nstreams.stream.0.tags.alpha_mode=\"1\"\n"
+        "streams.stream.1.index=1\nstreams.stream.1.codec_type=\"video\"\n"
+        "streams.stream.1.codec_name=\"mjpeg\"\nstreams.stream.1.width=8\n"
+        "streams.stream.1.height=8\nstreams.stream.1.field_order=\"unknown\"\n"
+        "streams.stream.1.disposition.attached_pic=1\n"
+        "streams.stream.2.index=2\nstreams.stream.2.codec_type=\"attachment\"\n"
+        "streams.stream.2.codec_name=\"ttf\"\nstreams.stream.2.tags.filename=\"a b.ttf\"\n",
+        "x.mkv");
+    ASSERT_EQ(c.streams.size(), 3u);
+    const StreamInfo &v = c.video(), &art = c.streams[1], &font = c.streams[2];
+    EXPECT_EQ(v.index, 0);
+    EXPECT_EQ(v.fieldOrder, "bb");
+    EXPECT_EQ(v.timecode, "01:00:00:00");
+    EXPECT_TRUE(v.alpha);
+    EXPECT_FALSE(v.attachedPic);
+    EXPECT_TRUE(art.attachedPic);
+    EXPECT_EQ(art.fieldOrder, "");
+    EXPECT_FALSE(art.alpha);
+    EXPECT_EQ(font.filename, "a b.ttf");
+}
+
+// The first frame says which field comes first; an order that agrees
+// with it stays as the container states it.
+TEST(UseFirstFrameFields, TheFramesOwnOrder) {
+    const struct {
+        const char *stated, *frame, *want;
+    } cases[] = {
+        {"tt", "interlaced_frame=1\nframes.frame.0.top_field_first=0", "bb"},
+        {"tb", "interlaced_frame=1\nframes.frame.0.top_field_first=1", "tb"},
+        {"bt", "interlaced_frame=1\nframes.frame.0.top_field_first=0", "bt"},
+        {"bb", "interlaced_frame=1\nframes.frame.0.top_field_first=1", "tt"},
+        {"tt", "interlaced_frame=0\nframes.frame.0.top_field_first=0", "tt"},
+        {"bb", "", "bb"},  // ffprobe said nothing
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip;
+        clip.videoIndex = 1;
+        clip.streams = {{0, "audio", "aac"}, {1, "video", "h264"}};
+        clip.streams[1].fieldOrder = c.stated;
+        UseFirstFrameFields(clip, std::string(*c.frame ? "frames.frame.0." : "") + c.frame + "\n");
+        EXPECT_EQ(clip.video().fieldOrder, c.want) << c.stated << " " << c.frame;
+        EXPECT_EQ(clip.streams[0].fieldOrder, "");
+    }
+}
+
 TEST(ParseProbe, NoVideoIsAnError) {
     const char* cases[] = {
         "",
