@@ -20,18 +20,19 @@ void RunFilter(PluginHost& host, const Options& options) {
     const ClipSession session = OpenClip("filter", options);
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
-    const std::string& pixFmt = session.pixFmt;
+    const DecodeFormat& format = session.format;
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const EncodePlan plan = PlanEncode(clip, {options.input, options.output, temp.path(), pixFmt,
-                                              options.encoderOptions, FeaturesOf(tools.ffmpeg)});
+    const EncodePlan plan = PlanEncode(
+        clip, {options.input, options.output, temp.path(), format.planar, options.encoderOptions,
+               FeaturesOf(tools.ffmpeg), format.fullRange, format.matrix});
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
     // The encoder first: the decoder started after it must not hold its
     // input open (it would never see the end).
     ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
-    ClipDecoder decoder(tools, clip, options.input, {pixFmt, "", -1, true});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, "", -1, true});
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
 

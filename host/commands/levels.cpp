@@ -9,6 +9,7 @@
 #include "host/commands/commands.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
+#include "host/media/decode_format.h"
 #include "host/media/frame_limits.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
@@ -130,7 +131,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
         throw HostError(e.code(), what + " (raw yuyv422 frames are read with --size WxH)");
     }
     CheckFrameSize(clip, o.input);
-    const std::string format = DecodeFormatFor(clip.pixFmt);
+    const std::string format = DecodeFormatFor(clip.pixFmt, clip.colorRange).decoded;
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;
     auto next = [&](ClipDecoder& decoder) {

@@ -101,7 +101,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     const ClipSession session = OpenClip("preview", options);
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
-    const std::string& pixFmt = session.pixFmt;
+    const DecodeFormat& format = session.format;
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -111,7 +111,7 @@ void RunPreview(PluginHost& host, const Options& options) {
         at = middle;
     }
 
-    ClipDecoder decoder(tools, clip, options.input, {pixFmt, at, 1});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1});
     const PlanarLayout& layout = decoder.layout();
     std::vector<std::uint8_t> frames(2 * layout.frameBytes());
     const bool got = decoder.Next(frames.data());
@@ -131,10 +131,10 @@ void RunPreview(PluginHost& host, const Options& options) {
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
-        ChildProcess png(
-            tools.ffmpeg,
-            PreviewArguments(layout, pixFmt, before, label, temp.path(), labels, encoder),
-            ChildProcess::kPipeInput);
+        ChildProcess png(tools.ffmpeg,
+                         PreviewArguments(layout, RangeNamedFormat(format), before, label,
+                                          temp.path(), labels, encoder),
+                         ChildProcess::kPipeInput);
         const bool written = png.Write(frames.data(), frames.size());
         png.CloseInput();
         const int code = png.Wait();

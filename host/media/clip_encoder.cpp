@@ -207,9 +207,14 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
         }
     }
     a.insert(a.end(), {"-map_metadata", "1", "-map_chapters", "1"});
+    // The range goes on the output only: the pipe's frames stay untagged,
+    // since ffmpeg, turning full-range 4:4:4 frames tagged pc into H.264's
+    // yuv420p, would squeeze them into 16..235 on the way.
+    const std::string range = request.fullRange ? "pc" : clip.colorRange;
+    const std::string& space = request.matrix.empty() ? clip.colorSpace : request.matrix;
     const std::pair<const char*, const std::string*> colors[] = {
-        {"-color_range", &clip.colorRange},
-        {"-colorspace", &clip.colorSpace},
+        {"-color_range", &range},
+        {"-colorspace", &space},
         {"-color_primaries", &clip.colorPrimaries},
         {"-color_trc", &clip.colorTransfer},
     };
@@ -217,6 +222,10 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     for (const auto& [option, value] : colors)
         if (!value->empty() && *value != "reserved")
             a.insert(a.end(), {option, ColorValue(option, *value)});
+    if (ext == ".nut" && range == "pc")
+        plan.notes.push_back("NUT records no colour range: " + request.output +
+                             " holds full-range values (0..255) that players will take for "
+                             "video range; .mkv records it");
     // Raw frames carry no pixel shape: the display shape gives it back.
     if (clip.pixelAspect.valid())
         a.insert(a.end(),

@@ -331,4 +331,53 @@ row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
 
+# --- range ---------------------------------------------------------------------------
+# Full-range sources: yuvj 4:2:0, 4:2:2 and 4:4:4 (JPEG frames), a yuv420p
+# one tagged pc, and RGB and gray stills and an RGB FFV1 clip, which are
+# converted as ffmpeg converts them to full-range BT.601 YUV. Their luma
+# and chroma spread over 0..255.
+wide="lutyuv=y=val*1.3-30"
+for f in 420 422 444; do
+  ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -vf "$wide,format=yuvj${f}p" -c:v mjpeg -q:v 2 j$f.mkv
+done
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -vf "$wide" -pix_fmt yuv420p -color_range pc -c:v ffv1 pc420.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt bgr0 -c:v ffv1 rgb.mkv
+ff $(lavfi testsrc2=s=64x48:r=1:d=1) -frames:v 1 still.png
+ff $(lavfi testsrc2=s=64x48:r=1:d=1) -frames:v 1 -pix_fmt gray16be gray.png
+# The range tags of OUTPUT's video: "RANGE SPACE".
+tags() { probe "$1" stream=color_range,color_space | head -2 | tr '\n' ' '; }
+# Each source to lossless Matroska, filter off and with Gamma 1.6 black 16:
+# luma the source's (as FORMAT, the conversion for RGB and gray) through
+# the table, chroma the source's, tagged full range; the default .mp4 says
+# full range too, with the source's luma when the filter is off (lossless
+# H.264 in the default yuv420p).
+for s in "j420.mkv yuvj420p bt470bg" "j422.mkv yuvj422p bt470bg" "j444.mkv yuvj444p bt470bg" \
+  "pc420.mkv yuv420p unknown" "rgb.mkv yuvj444p bt470bg" "still.png yuvj444p bt470bg" \
+  "gray.png yuvj420p bt470bg"; do
+  set -- $s
+  src=$1 fmt=$2 space=$3 stem=${1%.*}
+  row "range: $src into .mkv, the filter off: bit for bit, tagged full range" 0 '*' \
+    "gh filter \"\$M\" $src $stem-off.mkv --set UseGammaFilter=0 -- -c:v ffv1" \
+    "exact $stem-off.mkv $src val $fmt && [ \"\$(tags $stem-off.mkv)\" = 'pc $space ' ]"
+  row "range: $src into .mkv, Gamma 1.6 black 16: lutyuv on the source's values" 0 '*' \
+    "gh filter \"\$M\" $src $stem-g.mkv --set Gamma=1.6 --set BlackLevel=16 -- -c:v ffv1" \
+    "exact $stem-g.mkv $src '$(curve_expr 1600 16 255)' $fmt"
+  row "range: $src into the default .mp4: tagged full range, luma kept" 0 '*' \
+    "gh filter \"\$M\" $src $stem.mp4 --quiet --set UseGammaFilter=0 &&
+     gh filter \"\$M\" $src $stem-qp0.mp4 --quiet --set UseGammaFilter=0 -- -c:v libx264 -qp 0 -pix_fmt yuv420p" \
+    "[ \"\$(tags $stem.mp4)\" = 'pc $space ' ] && planes $stem-qp0.mp4 gray a.y && planes $src gray b.y && cmp a.y b.y"
+done
+row "range: an RGB source is converted, with a warning that --quiet keeps" 0 \
+  'the clip'"'"'s pixels are bgr0, which the frames cannot carry as they are: converted to yuv444p (full range, BT.601' \
+  'gh filter "$M" rgb.mkv rgb-warn.mkv --quiet -- -c:v ffv1' '[ "$(probe rgb-warn.mkv stream=pix_fmt)" = yuv444p ]'
+row "range: NUT records no range, and says so" 0 'NUT records no colour range' \
+  'gh filter "$M" j420.mkv j420.nut --set UseGammaFilter=0' \
+  'planes j420.nut yuv420p a.yuv && planes j420.mkv yuvj420p b.yuv && cmp a.yuv b.yuv &&
+   [ "$(tags j420.nut)" = "unknown unknown " ]'
+# Below the label, away from the seam.
+row "range: preview of a full-range source shows it as ffmpeg does" 0 '' \
+  'gh preview "$M" j444.mkv --output j444.png --at 0 --quiet --set UseGammaFilter=0' \
+  'ff -i j444.png -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 half.rgb &&
+   ff -i j444.mkv -frames:v 1 -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 frame.rgb && cmp half.rgb frame.rgb'
+
 e2e_finish
