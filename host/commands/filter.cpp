@@ -6,8 +6,10 @@
 // every other stream from the source.
 #include <string>
 
+#include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
+#include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
@@ -21,6 +23,7 @@ void RunFilter(PluginHost& host, const Options& options) {
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const DecodeFormat& format = session.format;
+    const LumaTable table = CommandMapping(host, options).table;
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const EncodePlan plan = PlanEncode(
@@ -48,8 +51,12 @@ void RunFilter(PluginHost& host, const Options& options) {
         .stopWriting = [&] { encoder.Kill(); },
     };
     std::int64_t filtered = 0;
+    // On video-range footage, what the table sends out of 16..235.
+    const bool videoRange = !format.fullRange && host.enabled();
+    LumaHistogram source;
     auto work = [&](std::uint8_t* planar) {
         StopIfInterrupted();
+        if (videoRange) source.Add(planar, layout.lumaBytes());
         module.Filter(planar);
         progress.Frame(++filtered);
     };
@@ -71,6 +78,8 @@ void RunFilter(PluginHost& host, const Options& options) {
     if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
     temp.Commit();
     progress.Done(done);
+    if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
+        Note(note);
     Summary(std::to_string(done) + " frames of " + std::to_string(clip.width) + "x" +
             std::to_string(clip.height) + " written to " + options.output);
 }

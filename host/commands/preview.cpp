@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
+#include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
@@ -102,6 +104,12 @@ void RunPreview(PluginHost& host, const Options& options) {
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const DecodeFormat& format = session.format;
+    // Said before the table goes through the stored-table path, which
+    // --range video takes: the settings shaped it.
+    const std::string label =
+        AfterLabel(host) +
+        (options.range == OutputRange::kVideo && host.enabled() ? "  into 16..235" : "");
+    const LumaTable table = CommandMapping(host, options).table;
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -125,9 +133,15 @@ void RunPreview(PluginHost& host, const Options& options) {
     std::uint8_t* after = frames.data() + layout.frameBytes();
     std::copy(frames.data(), after, after);
     ModuleStep(host, layout).Filter(after);
+    if (!format.fullRange && host.enabled()) {
+        LumaHistogram source;
+        source.Add(frames.data(), layout.lumaBytes());
+        if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
+            Note(note);
+    }
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before", label = AfterLabel(host);
+    const std::string before = "before";
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool IsGray(const std::string& f) {
     for (const char* p : {"gray", "ya8", "ya16", "monow", "monob"})
@@ -15,8 +13,8 @@ bool IsGray(const std::string& f) {
 }
 
 bool IsRgb(const std::string& f) {
-    for (const char* p : {"rgb", "bgr", "argb", "abgr", "0rgb", "0bgr", "gbr", "x2rgb", "x2bgr",
-                          "pal8", "bayer_"})
+    for (const char* p :
+         {"rgb", "bgr", "argb", "abgr", "0rgb", "0bgr", "gbr", "x2rgb", "x2bgr", "pal8", "bayer_"})
         if (StartsWith(f, p)) return true;
     return false;
 }
