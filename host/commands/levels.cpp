@@ -191,9 +191,9 @@ std::string VideoRangeSuggestion(const SuggestedSettings& s) {
     const std::string set = "--set BlackLevel=" + std::to_string(s.blackLevel) +
                             " --set WhiteLevel=" + std::to_string(s.whiteLevel) +
                             " --set Gamma=" + FormatSettingValue(s.gamma, 1000) + " --range video";
-    return "to stay in video range, the same with black at 16 and white at 235 (for footage a "
-           "player shows as video range):\n  " +
-           set + "\nas a stored table for a host:\n  gammahost ini MODULE " + set +
+    return "to stay in video range, black and white at 16 and 235, where a player shows "
+           "video-range footage as black and white:\n  " +
+           set + "\n  for a host, as its stored table: gammahost ini MODULE " + set +
            " --output gamma.ini\n";
 }
 
@@ -205,8 +205,8 @@ void RunLevels(const Options& o) {
     const std::string what =
         o.width == 0 ? ReadClip(o, histogram, &fullRange) : ReadRaw(o, histogram);
     const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
-    std::string report = LevelsReport(histogram, s, o.clipPercent, what) +
-                         (fullRange ? "" : VideoRangeSuggestion(s));
+    std::string report =
+        LevelsReport(histogram, s, o.clipPercent, what, fullRange ? "" : VideoRangeSuggestion(s));
 
     if (!o.plot.empty() && o.module.empty())
         WriteText(o.plot, HistogramPlot(o.input, histogram, nullptr, ""));

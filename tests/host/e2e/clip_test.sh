@@ -380,4 +380,28 @@ row "range: preview of a full-range source shows it as ffmpeg does" 0 '' \
   'ff -i j444.png -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 half.rgb &&
    ff -i j444.mkv -frames:v 1 -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 frame.rgb && cmp half.rgb frame.rgb'
 
+# Video range: testsrc2 lies in 16..235. levels' plain suggestion stretches
+# it to 0..255, past what a player shows, and filter says how much; its
+# --range video line keeps it in 16..235, its luma that of table with the
+# same line.
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p -c:v ffv1 tv.mkv
+suggested() { sed -n "/^  --set .*$1\$/{p;q}" "$2"; }
+row "range: levels' suggestion on a video-range clip: filter says what leaves 16..235" 0 \
+  'the source is video range: after the table' \
+  'gh levels tv.mkv > tv-levels.txt && gh filter "$M" tv.mkv tv-full.mkv $(suggested "Gamma=[0-9.]*" tv-levels.txt) -- -c:v ffv1 &&
+   gh levels tv-full.mkv' \
+  'grep -q "^video range: nothing below 16 or above 235" tv-levels.txt && out_has "outside 16..235: "'
+row "range: levels' --range video line keeps a video-range clip in 16..235, as table draws it" 0 '' \
+  'gh filter "$M" tv.mkv tv-video.mkv --quiet $(suggested "--range video" tv-levels.txt) -- -c:v ffv1 &&
+   gh table "$M" $(suggested "--range video" tv-levels.txt) > tv-table.txt && gh levels tv-video.mkv' \
+  'out_line "video range: nothing below 16 or above 235" && out_line "  minimum   16" && out_line "  maximum   235" &&
+   exact tv-video.mkv tv.mkv "$(table_expr tv-table.txt)" yuv420p'
+row "range: preview on a video-range clip says what leaves 16..235, and not with --range video" 0 \
+  'the source is video range: after the table' \
+  'gh preview "$M" tv.mkv --output tv-p.png --set BlackLevel=30 &&
+   gh preview "$M" tv.mkv --output tv-pv.png --set BlackLevel=30 --range video 2> pv-err.txt' \
+  '! grep -q "video range" pv-err.txt'
+row "range: nothing said of video range on a full-range source" 0 '*' \
+  'gh filter "$M" j420.mkv j420-nonote.mkv --set BlackLevel=30 -- -c:v ffv1' '! grep -q "video range" stderr.txt'
+
 e2e_finish

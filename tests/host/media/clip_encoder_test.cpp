@@ -166,6 +166,37 @@ TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     EXPECT_TRUE(Has(plan.args, {"-aspect", "512:432"}));
 }
 
+// Frames decoded as full range, or converted from RGB, say so whatever the
+// probe said; NUT, which records no range, gets a note.
+TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
+    const struct {
+        const char *output, *probedRange, *probedSpace;
+        bool full;
+        const char *matrix, *wantRange, *wantSpace;
+        bool noted;
+    } cases[] = {
+        {"o.mkv", "pc", "", true, "", "pc", "", false},
+        {"o.mp4", "", "", true, "", "pc", "", false},
+        {"o.mkv", "pc", "gbr", true, "bt470bg", "pc", "bt470bg", false},
+        {"o.mkv", "tv", "bt709", false, "", "tv", "bt709", false},
+        {"o.nut", "pc", "", true, "", "pc", "", true},
+        {"o.nut", "tv", "", false, "", "tv", "", false},
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip = Clip(64, 48, {});
+        clip.colorRange = c.probedRange;
+        clip.colorSpace = c.probedSpace;
+        const EncodePlan plan =
+            PlanEncode(clip, {"i", c.output, "t", "yuv444p", {}, {}, c.full, c.matrix});
+        const std::string at = std::string(c.output) + " " + c.probedRange + " " + c.matrix;
+        EXPECT_EQ(After(plan.args, "-color_range"), c.wantRange) << at;
+        EXPECT_EQ(After(plan.args, "-colorspace"), c.wantSpace) << at;
+        EXPECT_EQ(AnyHas(plan.notes, "NUT records no colour range"), c.noted) << at;
+        // Only the output is tagged: a tagged pipe would be squeezed on its way to yuv420p.
+        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0"})) << at;
+    }
+}
+
 // In 4:2:2 an odd height pads the chroma planes' rows too.
 TEST(PlanEncode, PaddingIn422PadsEveryPlaneThatGrows) {
     const EncodePlan plan = PlanEncode(Clip(65, 49, {}), {"i", "o.mp4", "t", "yuv422p", {}, {}});
