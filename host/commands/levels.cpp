@@ -188,11 +188,11 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
 // player shows as video range, where the curve's own 0 and 255 would be
 // clipped to plain black and white. A host takes it as a stored table.
 std::string VideoRangeSuggestion(const SuggestedSettings& s) {
-    const std::string set = "--set BlackLevel=" + std::to_string(s.blackLevel) +
+    const std::string set = "--range video --set BlackLevel=" + std::to_string(s.blackLevel) +
                             " --set WhiteLevel=" + std::to_string(s.whiteLevel) +
-                            " --set Gamma=" + FormatSettingValue(s.gamma, 1000) + " --range video";
-    return "to stay in video range, black and white at 16 and 235, where a player shows "
-           "video-range footage as black and white:\n  " +
+                            " --set Gamma=" + FormatSettingValue(s.gamma, 1000);
+    return "to keep black and white at 16 and 235, where a player shows them on video-range "
+           "footage:\n  " +
            set + "\n  for a host, as its stored table: gammahost ini MODULE " + set +
            " --output gamma.ini\n";
 }

@@ -385,10 +385,10 @@ row "range: preview of a full-range source shows it as ffmpeg does" 0 '' \
 # --range video line keeps it in 16..235, its luma that of table with the
 # same line.
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p -c:v ffv1 tv.mkv
-suggested() { sed -n "/^  --set .*$1\$/{p;q}" "$2"; }
+suggested() { sed -n "/^  $1 /{p;q}" "$2"; }  # the first line of options that starts so
 row "range: levels' suggestion on a video-range clip: filter says what leaves 16..235" 0 \
   'the source is video range: after the table' \
-  'gh levels tv.mkv > tv-levels.txt && gh filter "$M" tv.mkv tv-full.mkv $(suggested "Gamma=[0-9.]*" tv-levels.txt) -- -c:v ffv1 &&
+  'gh levels tv.mkv > tv-levels.txt && gh filter "$M" tv.mkv tv-full.mkv $(suggested --set tv-levels.txt) -- -c:v ffv1 &&
    gh levels tv-full.mkv' \
   'grep -q "^video range: nothing below 16 or above 235" tv-levels.txt && out_has "outside 16..235: "'
 row "range: levels' --range video line keeps a video-range clip in 16..235, as table draws it" 0 '' \
