@@ -367,6 +367,16 @@ for s in "j420.mkv yuvj420p bt470bg" "j422.mkv yuvj422p bt470bg" "j444.mkv yuvj4
      gh filter \"\$M\" $src $stem-qp0.mp4 --quiet --set UseGammaFilter=0 -- -c:v libx264 -qp 0 -pix_fmt yuv420p" \
     "[ \"\$(tags $stem.mp4)\" = 'pc $space ' ] && planes $stem-qp0.mp4 gray a.y && planes $src gray b.y && cmp a.y b.y"
 done
+# Video-range sources tagged tv keep their values and their tag (H.264
+# leaves a lone tv out: untagged, it is video range).
+for f in 420 422 444; do
+  ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt yuv${f}p -color_range tv -c:v ffv1 tv$f.mkv
+  row "range: video-range 4:${f:1:1}:${f:2:1} into .mkv and .mp4: lutyuv on its values, tagged video range" 0 '' \
+    "gh filter \"\$M\" tv$f.mkv tv$f-g.mkv --quiet --set Gamma=1.6 --set BlackLevel=16 -- -c:v ffv1 &&
+     gh filter \"\$M\" tv$f.mkv tv$f.mp4 --quiet" \
+    "exact tv$f-g.mkv tv$f.mkv '$(curve_expr 1600 16 255)' yuv${f}p &&
+     [ \"\$(probe tv$f-g.mkv stream=color_range)\" = tv ] && [ \"\$(probe tv$f.mp4 stream=color_range)\" != pc ]"
+done
 row "range: an RGB source is converted, with a warning that --quiet keeps" 0 \
   'the clip'"'"'s pixels are bgr0, which the frames cannot carry as they are: converted to yuv444p (full range, BT.601' \
   'gh filter "$M" rgb.mkv rgb-warn.mkv --quiet -- -c:v ffv1' '[ "$(probe rgb-warn.mkv stream=pix_fmt)" = yuv444p ]'
