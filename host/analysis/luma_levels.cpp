@@ -90,7 +90,7 @@ SuggestedSettings SuggestSettings(const LumaHistogram& h, double clipPercent) {
 }
 
 std::string LevelsReport(const LumaHistogram& h, const SuggestedSettings& s, double clipPercent,
-                         const std::string& what) {
+                         const std::string& what, const std::string& more) {
     int minimum = 0, maximum = 255;
     while (h.counts[minimum] == 0) ++minimum;
     while (h.counts[maximum] == 0) --maximum;
@@ -124,6 +124,7 @@ std::string LevelsReport(const LumaHistogram& h, const SuggestedSettings& s, dou
     const std::string gamma = FormatSettingValue(s.gamma, 1000);
     out += "  --set BlackLevel=" + std::to_string(s.blackLevel) +
            " --set WhiteLevel=" + std::to_string(s.whiteLevel) + " --set Gamma=" + gamma + "\n";
+    out += more;
     out += "settings file lines:\n[GammaFilter]\nBlackLevel=" + std::to_string(s.blackLevel) +
            "\nWhiteLevel=" + std::to_string(s.whiteLevel) + "\nGamma=" + std::to_string(s.gamma) +
            "\n";

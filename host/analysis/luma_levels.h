@@ -40,6 +40,7 @@ SuggestedSettings SuggestSettings(const LumaHistogram& histogram, double clipPer
 
 // The report levels prints: what was read, the statistics, "video range"
 // when nothing lies below 16 or above 235, and the suggested settings as
-// --set options and as settings-file lines.
+// --set options, then `more`, and last the settings-file lines, ready to
+// paste.
 std::string LevelsReport(const LumaHistogram& histogram, const SuggestedSettings& settings,
-                         double clipPercent, const std::string& what);
+                         double clipPercent, const std::string& what, const std::string& more = "");

@@ -68,6 +68,12 @@ Interpolation ParseInterpolationOption(const std::string& text) {
     return i;
 }
 
+OutputRange ParseRangeOption(const std::string& text) {
+    OutputRange r;
+    if (!ParseOutputRange(text, &r)) Usage("bad --range \"" + text + "\": expected full or video");
+    return r;
+}
+
 double ParseClipPercent(const std::string& text) {
     const auto dot = text.find('.');
     const std::string whole = text.substr(0, dot);

@@ -8,6 +8,7 @@
 
 #include "host/module/apply_settings.h"
 #include "host/tables/key_points.h"
+#include "host/tables/video_range.h"
 
 // "KEY=VALUE"; the value is read later, against its setting's row.
 SettingAssignment ParseAssignment(const std::string& text);
@@ -24,5 +25,7 @@ std::vector<KeyPoint> ParsePoints(const std::string& text);
 std::string ParseClipTime(const std::string& text);
 // "pchip", "natural" or "linear".
 Interpolation ParseInterpolationOption(const std::string& text);
+// "full" or "video".
+OutputRange ParseRangeOption(const std::string& text);
 // "0.1": a percentage from 0 up to, not including, 50.
 double ParseClipPercent(const std::string& text);

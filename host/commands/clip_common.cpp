@@ -50,11 +50,10 @@ ClipSession OpenClip(const std::string& command, const Options& options) {
     s.clip = ProbeClip(s.tools, options.input);
     CheckFrameSize(s.clip, options.input);
     const ClipInfo& clip = s.clip;
-    const std::string format = DecodeFormatFor(clip.pixFmt);
-    if (format != clip.pixFmt)
+    s.format = DecodeFormatFor(clip.pixFmt, clip.colorRange);
+    if (!s.format.convertedTo.empty())
         Warn("the clip's pixels are " + clip.pixFmt +
-             ", which the frames cannot carry as they are: converted to " + format);
-    s.pixFmt = format;
+             ", which the frames cannot carry as they are: converted to " + s.format.convertedTo);
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/commands/options.h"
+#include "host/media/decode_format.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
 #include "host/module/plugin_host.h"
@@ -17,7 +18,7 @@
 struct ClipSession {
     MediaTools tools;
     ClipInfo clip;
-    std::string pixFmt;
+    DecodeFormat format;
 };
 ClipSession OpenClip(const std::string& command, const Options& options);
 

@@ -6,8 +6,10 @@
 // every other stream from the source.
 #include <string>
 
+#include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
+#include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
@@ -20,18 +22,20 @@ void RunFilter(PluginHost& host, const Options& options) {
     const ClipSession session = OpenClip("filter", options);
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
-    const std::string& pixFmt = session.pixFmt;
+    const DecodeFormat& format = session.format;
+    const LumaTable table = CommandMapping(host, options).table;
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const EncodePlan plan = PlanEncode(clip, {options.input, options.output, temp.path(), pixFmt,
-                                              options.encoderOptions, FeaturesOf(tools.ffmpeg)});
+    const EncodePlan plan = PlanEncode(
+        clip, {options.input, options.output, temp.path(), format.planar, options.encoderOptions,
+               FeaturesOf(tools.ffmpeg), format.fullRange, format.matrix});
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
     // The encoder first: the decoder started after it must not hold its
     // input open (it would never see the end).
     ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
-    ClipDecoder decoder(tools, clip, options.input, {pixFmt, "", -1, true});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, "", -1, true});
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
 
@@ -47,8 +51,12 @@ void RunFilter(PluginHost& host, const Options& options) {
         .stopWriting = [&] { encoder.Kill(); },
     };
     std::int64_t filtered = 0;
+    // On video-range footage, what the table sends out of 16..235.
+    const bool videoRange = !format.fullRange && host.enabled();
+    LumaHistogram source;
     auto work = [&](std::uint8_t* planar) {
         StopIfInterrupted();
+        if (videoRange) source.Add(planar, layout.lumaBytes());
         module.Filter(planar);
         progress.Frame(++filtered);
     };
@@ -70,6 +78,8 @@ void RunFilter(PluginHost& host, const Options& options) {
     if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
     temp.Commit();
     progress.Done(done);
+    if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
+        Note(note);
     Summary(std::to_string(done) + " frames of " + std::to_string(clip.width) + "x" +
             std::to_string(clip.height) + " written to " + options.output);
 }

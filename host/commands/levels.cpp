@@ -9,10 +9,12 @@
 #include "host/commands/commands.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
+#include "host/media/decode_format.h"
 #include "host/media/frame_limits.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
+#include "host/module/setting_value.h"
 #include "host/render/histogram_plot.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
@@ -110,7 +112,7 @@ constexpr std::int64_t kFramesPerSeek = 300;
 // leads each frame. With --sample, N frames spread over the count ffprobe
 // gives: on a long clip each decoded by a run of its own that seeks to its
 // time, else picked from one run over the whole clip.
-std::string ReadClip(const Options& o, LumaHistogram& histogram) {
+std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange) {
     if (IsStandardStream(o.input))
         throw HostError(kExitUsage,
                         "levels: clips are read from a file; standard input takes raw frames "
@@ -130,7 +132,9 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
         throw HostError(e.code(), what + " (raw yuyv422 frames are read with --size WxH)");
     }
     CheckFrameSize(clip, o.input);
-    const std::string format = DecodeFormatFor(clip.pixFmt);
+    const DecodeFormat decode = DecodeFormatFor(clip.pixFmt, clip.colorRange);
+    const std::string& format = decode.decoded;
+    *fullRange = decode.fullRange;
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;
     auto next = [&](ClipDecoder& decoder) {
@@ -180,13 +184,29 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
            size + ", " + std::to_string(histogram.total) + " luma samples";
 }
 
+// The same black, white and gamma kept inside video range: for footage a
+// player shows as video range, where the curve's own 0 and 255 would be
+// clipped to plain black and white. A host takes it as a stored table.
+std::string VideoRangeSuggestion(const SuggestedSettings& s) {
+    const std::string set = "--range video --set BlackLevel=" + std::to_string(s.blackLevel) +
+                            " --set WhiteLevel=" + std::to_string(s.whiteLevel) +
+                            " --set Gamma=" + FormatSettingValue(s.gamma, 1000);
+    return "to keep black and white at 16 and 235, where a player shows them on video-range "
+           "footage:\n  " +
+           set + "\n  for a host, as its stored table: gammahost ini MODULE " + set +
+           " --output gamma.ini\n";
+}
+
 }  // namespace
 
 void RunLevels(const Options& o) {
     LumaHistogram histogram;
-    const std::string what = o.width == 0 ? ReadClip(o, histogram) : ReadRaw(o, histogram);
+    bool fullRange = false;  // raw yuyv422 frames are taken for video range
+    const std::string what =
+        o.width == 0 ? ReadClip(o, histogram, &fullRange) : ReadRaw(o, histogram);
     const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
-    std::string report = LevelsReport(histogram, s, o.clipPercent, what);
+    std::string report =
+        LevelsReport(histogram, s, o.clipPercent, what, fullRange ? "" : VideoRangeSuggestion(s));
 
     if (!o.plot.empty() && o.module.empty())
         WriteText(o.plot, HistogramPlot(o.input, histogram, nullptr, ""));

@@ -8,6 +8,7 @@
 
 #include "host/module/apply_settings.h"
 #include "host/tables/key_points.h"
+#include "host/tables/video_range.h"
 
 struct Options {
     std::string module;
@@ -24,6 +25,8 @@ struct Options {
     std::string curvesFile;
     Interpolation interpolation = Interpolation::kPchip;
     bool interpolationGiven = false;
+    // --range video: the table, whatever its source, scaled into 16..235.
+    OutputRange range = OutputRange::kFull;
     // levels: frames to read spread over the footage (-1 all), the share
     // of samples clipped at each end, and the histogram plot.
     std::int64_t sample = -1;

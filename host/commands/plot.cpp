@@ -20,6 +20,7 @@ void RunPlot(PluginHost& host, const Options& options) {
     plot.subtitle = drawn    ? "key points " + source.pointsText
                     : stored ? std::string("the stored table, from ") + kStoredTableFile
                              : DescribeSettings(host, {kGammaKey, kBlackLevelKey, kWhiteLevelKey});
+    if (!drawn && options.range == OutputRange::kVideo) plot.subtitle += ", into 16..235";
     plot.table = source.table;
     plot.points = source.points;
     const int black = host.FindRow(kBlackLevelKey), white = host.FindRow(kWhiteLevelKey);

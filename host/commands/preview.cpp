@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
+#include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
@@ -101,7 +103,13 @@ void RunPreview(PluginHost& host, const Options& options) {
     const ClipSession session = OpenClip("preview", options);
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
-    const std::string& pixFmt = session.pixFmt;
+    const DecodeFormat& format = session.format;
+    // Said before the table goes through the stored-table path, which
+    // --range video takes: the settings shaped it.
+    const std::string label =
+        AfterLabel(host) +
+        (options.range == OutputRange::kVideo && host.enabled() ? "  into 16..235" : "");
+    const LumaTable table = CommandMapping(host, options).table;
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -111,7 +119,7 @@ void RunPreview(PluginHost& host, const Options& options) {
         at = middle;
     }
 
-    ClipDecoder decoder(tools, clip, options.input, {pixFmt, at, 1});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1});
     const PlanarLayout& layout = decoder.layout();
     std::vector<std::uint8_t> frames(2 * layout.frameBytes());
     const bool got = decoder.Next(frames.data());
@@ -125,16 +133,22 @@ void RunPreview(PluginHost& host, const Options& options) {
     std::uint8_t* after = frames.data() + layout.frameBytes();
     std::copy(frames.data(), after, after);
     ModuleStep(host, layout).Filter(after);
+    if (!format.fullRange && host.enabled()) {
+        LumaHistogram source;
+        source.Add(frames.data(), layout.lumaBytes());
+        if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
+            Note(note);
+    }
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before", label = AfterLabel(host);
+    const std::string before = "before";
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
-        ChildProcess png(
-            tools.ffmpeg,
-            PreviewArguments(layout, pixFmt, before, label, temp.path(), labels, encoder),
-            ChildProcess::kPipeInput);
+        ChildProcess png(tools.ffmpeg,
+                         PreviewArguments(layout, RangeNamedFormat(format), before, label,
+                                          temp.path(), labels, encoder),
+                         ChildProcess::kPipeInput);
         const bool written = png.Write(frames.data(), frames.size());
         png.CloseInput();
         const int code = png.Wait();

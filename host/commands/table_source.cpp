@@ -2,15 +2,21 @@
 
 #include "host/module/stored_table_check.h"
 #include "host/tables/curves_file.h"
+#include "host/tables/video_range.h"
 
 CommandTable CommandMapping(PluginHost& host, const Options& options) {
     CommandTable out;
     if (!DrawsKeyPoints(options)) {
         out.table = ReadMapping(host.info());
+        if (options.range == OutputRange::kVideo) {
+            out.table = IntoVideoRange(out.table);
+            LoadThroughStoredTable(host, out.table);
+        }
         return out;
     }
     out.points = options.curvesFile.empty() ? options.points : ReadCurvesFile(options.curvesFile);
     out.table = KeyPointTable(out.points, options.interpolation);
+    if (options.range == OutputRange::kVideo) out.table = IntoVideoRange(out.table);
     LoadThroughStoredTable(host, out.table);
     out.pointsText = options.curvesFile.empty() ? "" : options.curvesFile + ": ";
     for (std::size_t k = 0; k < out.points.size(); ++k) {
@@ -19,5 +25,6 @@ CommandTable CommandMapping(PluginHost& host, const Options& options) {
             std::to_string(out.points[k].input) + "/" + std::to_string(out.points[k].output);
     }
     out.pointsText += ", " + std::string(InterpolationName(options.interpolation));
+    if (options.range == OutputRange::kVideo) out.pointsText += ", into 16..235";
     return out;
 }

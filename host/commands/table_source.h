@@ -1,4 +1,4 @@
-// Where table, ini and plot get their table: the module's own after the
+// Where table, ini, plot, filter and preview get their table: the module's own after the
 // settings, or a table drawn through key points and put into the module
 // through its stored-table path.
 #pragma once
@@ -20,5 +20,6 @@ struct CommandTable {
 
 // With key points the table never goes through the curve settings: it is
 // loaded into the module from a private gamma.ini and checked entry by
-// entry. A curves file it cannot use throws HostError(kExitData).
+// entry. So is the table scaled into video range by --range video. A curves file it cannot use
+// throws HostError(kExitData).
 CommandTable CommandMapping(PluginHost& host, const Options& options);

@@ -184,16 +184,26 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     a.insert(a.end(), streams.maps.begin(), streams.maps.end());
     a.insert(a.end(), {"-map_metadata", "1", "-map_chapters", "1"});
     a.insert(a.end(), streams.options.begin(), streams.options.end());
+    // The range goes on the output only: the pipe's frames stay untagged,
+    // since ffmpeg, turning full-range 4:4:4 frames tagged pc into H.264's
+    // yuv420p, would squeeze them into 16..235 on the way.
+    const std::string range = request.fullRange ? "pc" : clip.colorRange;
+    const std::string& space = request.matrix.empty() ? clip.colorSpace : request.matrix;
     const std::pair<const char*, const std::string*> colors[] = {
-        {"-color_range", &clip.colorRange},
-        {"-colorspace", &clip.colorSpace},
+        {"-color_range", &range},
+        {"-colorspace", &space},
         {"-color_primaries", &clip.colorPrimaries},
         {"-color_trc", &clip.colorTransfer},
     };
-    // A reserved value says nothing, and no option takes it.
+    // A reserved value says nothing, and no option takes it. The tags are
+    // the filtered video's: a copied one keeps its own.
     for (const auto& [option, value] : colors)
         if (!value->empty() && *value != "reserved")
-            a.insert(a.end(), {option, ColorValue(option, *value)});
+            a.insert(a.end(), {std::string(option) + ":v:0", ColorValue(option, *value)});
+    if (ext == ".nut" && range == "pc")
+        plan.notes.push_back("NUT records no colour range: " + request.output +
+                             " holds full-range values (0..255) that players will take for "
+                             "video range; .mkv records it");
     // Raw frames carry no pixel shape: the display shape gives it back,
     // to the filtered video alone (it would change a copied one's too).
     if (clip.pixelAspect.valid())

@@ -19,6 +19,10 @@ struct EncodeRequest {
     std::string pixFmt;                     // the planar format the frames come in
     std::vector<std::string> videoOptions;  // after "--": replace the default ones
     MediaFeatures features;                 // of the ffmpeg that writes
+    // What the frames' values are where they are not what the probe says:
+    // full range (pc), and the matrix of a conversion ("" the source's).
+    bool fullRange = false;
+    std::string matrix{};
 };
 
 struct EncodePlan {

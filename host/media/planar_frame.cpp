@@ -26,11 +26,6 @@ bool PlanarLayoutFor(const std::string& pixFmt, int width, int height, PlanarLay
     return false;
 }
 
-std::string DecodeFormatFor(const std::string& sourcePixFmt) {
-    PlanarLayout ignored;
-    return PlanarLayoutFor(sourcePixFmt, 2, 2, &ignored) ? sourcePixFmt : "yuv422p";
-}
-
 int PackedWidth(const PlanarLayout& layout) { return layout.width + (layout.width & 1); }
 
 std::size_t PackedRowBytes(const PlanarLayout& layout) {

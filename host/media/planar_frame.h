@@ -23,10 +23,6 @@ struct PlanarLayout {
 // False for any format but the six above.
 bool PlanarLayoutFor(const std::string& pixFmt, int width, int height, PlanarLayout* layout);
 
-// The format to decode a source of this format to: its own where it is one
-// of the six, else yuv422p.
-std::string DecodeFormatFor(const std::string& sourcePixFmt);
-
 // The packed frame handed to the module: an odd width is made one column
 // wider (the last luma repeated), so that every pixel lies in a whole
 // group and is mapped.

@@ -336,7 +336,7 @@ row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 
 # Every stream of the source goes into OUTPUT where its container holds it,
 # or a warning says what is left out and why.
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi smptebars=s=32x24:r=25:d=1) -map 0 -map 1 \
-  -filter:v:0 setsar=8/9 -c:v libx264 -pix_fmt yuv420p two-videos.mkv
+  -filter:v:0 setsar=8/9 -colorspace:v:0 bt709 -c:v libx264 -pix_fmt yuv420p two-videos.mkv
 ff $(lavfi color=red:s=32x32) -frames:v 1 cover.jpg
 ff -i av.mp4 -i cover.jpg -map 0 -map 1 -c copy -disposition:v:1 attached_pic cover.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p -timecode 01:02:03:04 timecode.mov
@@ -358,7 +358,8 @@ row "streams: a second video is copied as it is, with a warning" 0 \
   'gh filter "$M" two-videos.mkv two-videos-out.mkv --quiet' \
   '[ "$(probe two-videos-out.mkv stream=codec_name | tr "\n" " ")" = "h264 h264 " ] &&
    [ "$(packets two-videos-out.mkv v:1)" = "$(packets two-videos.mkv v:1)" ] &&
-   [ "$(probe two-videos-out.mkv stream=sample_aspect_ratio | tr "\n" " ")" = "8:9 1:1 " ]'
+   [ "$(probe two-videos-out.mkv stream=sample_aspect_ratio | tr "\n" " ")" = "8:9 1:1 " ] &&
+   [ "$(probe two-videos-out.mkv stream=color_space | tr "\n" " ")" = "$(probe two-videos.mkv stream=color_space | tr "\n" " ")" ]'
 row "streams: cover art into .mp4, copied as cover art" 0 '' \
   'gh filter "$M" cover.mp4 cover-out.mp4 --quiet' \
   '[ "$(probe cover-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mjpeg " ] &&
@@ -408,5 +409,87 @@ row "streams: VP9 alpha, which ffmpeg's own decoder does not read: a warning" 0 
   "video stream 0 (vp9) has an alpha channel, which ffmpeg's own decoder does not read" \
   'gh filter "$M" alpha.webm alpha-out.mkv --quiet' \
   '[ "$(probe alpha-out.mkv stream=pix_fmt)" = yuv420p ]'
+# --- range ---------------------------------------------------------------------------
+# Full-range sources: yuvj 4:2:0, 4:2:2 and 4:4:4 (JPEG frames), a yuv420p
+# one tagged pc, and RGB and gray stills and an RGB FFV1 clip, which are
+# converted as ffmpeg converts them to full-range BT.601 YUV. Their luma
+# and chroma spread over 0..255.
+wide="lutyuv=y=val*1.3-30"
+for f in 420 422 444; do
+  ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -vf "$wide,format=yuvj${f}p" -c:v mjpeg -q:v 2 j$f.mkv
+done
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -vf "$wide" -pix_fmt yuv420p -color_range pc -c:v ffv1 pc420.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt bgr0 -c:v ffv1 rgb.mkv
+ff $(lavfi testsrc2=s=64x48:r=1:d=1) -frames:v 1 still.png
+ff $(lavfi testsrc2=s=64x48:r=1:d=1) -frames:v 1 -pix_fmt gray16be gray.png
+# The range tags of OUTPUT's video: "RANGE SPACE".
+tags() { probe "$1" stream=color_range,color_space | head -2 | tr '\n' ' '; }
+# Each source to lossless Matroska, filter off and with Gamma 1.6 black 16:
+# luma the source's (as FORMAT, the conversion for RGB and gray) through
+# the table, chroma the source's, tagged full range; the default .mp4 says
+# full range too, with the source's luma when the filter is off (lossless
+# H.264 in the default yuv420p).
+for s in "j420.mkv yuvj420p bt470bg" "j422.mkv yuvj422p bt470bg" "j444.mkv yuvj444p bt470bg" \
+  "pc420.mkv yuv420p unknown" "rgb.mkv yuvj444p bt470bg" "still.png yuvj444p bt470bg" \
+  "gray.png yuvj420p bt470bg"; do
+  set -- $s
+  src=$1 fmt=$2 space=$3 stem=${1%.*}
+  row "range: $src into .mkv, the filter off: bit for bit, tagged full range" 0 '*' \
+    "gh filter \"\$M\" $src $stem-off.mkv --set UseGammaFilter=0 -- -c:v ffv1" \
+    "exact $stem-off.mkv $src val $fmt && [ \"\$(tags $stem-off.mkv)\" = 'pc $space ' ]"
+  row "range: $src into .mkv, Gamma 1.6 black 16: lutyuv on the source's values" 0 '*' \
+    "gh filter \"\$M\" $src $stem-g.mkv --set Gamma=1.6 --set BlackLevel=16 -- -c:v ffv1" \
+    "exact $stem-g.mkv $src '$(curve_expr 1600 16 255)' $fmt"
+  row "range: $src into the default .mp4: tagged full range, luma kept" 0 '*' \
+    "gh filter \"\$M\" $src $stem.mp4 --quiet --set UseGammaFilter=0 &&
+     gh filter \"\$M\" $src $stem-qp0.mp4 --quiet --set UseGammaFilter=0 -- -c:v libx264 -qp 0 -pix_fmt yuv420p" \
+    "[ \"\$(tags $stem.mp4)\" = 'pc $space ' ] && planes $stem-qp0.mp4 gray a.y && planes $src gray b.y && cmp a.y b.y"
+done
+# Video-range sources tagged tv keep their values and their tag (H.264
+# leaves a lone tv out: untagged, it is video range).
+for f in 420 422 444; do
+  ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -pix_fmt yuv${f}p -color_range tv -c:v ffv1 tv$f.mkv
+  row "range: video-range 4:${f:1:1}:${f:2:1} into .mkv and .mp4: lutyuv on its values, tagged video range" 0 '' \
+    "gh filter \"\$M\" tv$f.mkv tv$f-g.mkv --quiet --set Gamma=1.6 --set BlackLevel=16 -- -c:v ffv1 &&
+     gh filter \"\$M\" tv$f.mkv tv$f.mp4 --quiet" \
+    "exact tv$f-g.mkv tv$f.mkv '$(curve_expr 1600 16 255)' yuv${f}p &&
+     [ \"\$(probe tv$f-g.mkv stream=color_range)\" = tv ] && [ \"\$(probe tv$f.mp4 stream=color_range)\" != pc ]"
+done
+row "range: an RGB source is converted, with a warning that --quiet keeps" 0 \
+  'the clip'"'"'s pixels are bgr0, which the frames cannot carry as they are: converted to yuv444p (full range, BT.601' \
+  'gh filter "$M" rgb.mkv rgb-warn.mkv --quiet -- -c:v ffv1' '[ "$(probe rgb-warn.mkv stream=pix_fmt)" = yuv444p ]'
+row "range: NUT records no range, and says so" 0 'NUT records no colour range' \
+  'gh filter "$M" j420.mkv j420.nut --set UseGammaFilter=0' \
+  'planes j420.nut yuv420p a.yuv && planes j420.mkv yuvj420p b.yuv && cmp a.yuv b.yuv &&
+   [ "$(tags j420.nut)" = "unknown unknown " ]'
+# Below the label, away from the seam.
+row "range: preview of a full-range source shows it as ffmpeg does" 0 '' \
+  'gh preview "$M" j444.mkv --output j444.png --at 0 --quiet --set UseGammaFilter=0' \
+  'ff -i j444.png -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 half.rgb &&
+   ff -i j444.mkv -frames:v 1 -vf crop=56:24:4:24 -f rawvideo -pix_fmt rgb24 frame.rgb && cmp half.rgb frame.rgb'
+
+# Video range: testsrc2 lies in 16..235. levels' plain suggestion stretches
+# it to 0..255, past what a player shows, and filter says how much; its
+# --range video line keeps it in 16..235, its luma that of table with the
+# same line.
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -pix_fmt yuv420p -c:v ffv1 tv.mkv
+suggested() { sed -n "/^  $1 /{p;q}" "$2"; }  # the first line of options that starts so
+row "range: levels' suggestion on a video-range clip: filter says what leaves 16..235" 0 \
+  'the source is video range: after the table' \
+  'gh levels tv.mkv > tv-levels.txt && gh filter "$M" tv.mkv tv-full.mkv $(suggested --set tv-levels.txt) -- -c:v ffv1 &&
+   gh levels tv-full.mkv' \
+  'grep -q "^video range: nothing below 16 or above 235" tv-levels.txt && out_has "outside 16..235: "'
+row "range: levels' --range video line keeps a video-range clip in 16..235, as table draws it" 0 '' \
+  'gh filter "$M" tv.mkv tv-video.mkv --quiet $(suggested "--range video" tv-levels.txt) -- -c:v ffv1 &&
+   gh table "$M" $(suggested "--range video" tv-levels.txt) > tv-table.txt && gh levels tv-video.mkv' \
+  'out_line "video range: nothing below 16 or above 235" && out_line "  minimum   16" && out_line "  maximum   235" &&
+   exact tv-video.mkv tv.mkv "$(table_expr tv-table.txt)" yuv420p'
+row "range: preview on a video-range clip says what leaves 16..235, and not with --range video" 0 \
+  'the source is video range: after the table' \
+  'gh preview "$M" tv.mkv --output tv-p.png --set BlackLevel=30 &&
+   gh preview "$M" tv.mkv --output tv-pv.png --set BlackLevel=30 --range video 2> pv-err.txt' \
+  '! grep -q "video range" pv-err.txt'
+row "range: nothing said of video range on a full-range source" 0 '*' \
+  'gh filter "$M" j420.mkv j420-nonote.mkv --set BlackLevel=30 -- -c:v ffv1' '! grep -q "video range" stderr.txt'
 
 e2e_finish

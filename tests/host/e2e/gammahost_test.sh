@@ -358,7 +358,7 @@ row "a repeated single-valued option" 2 "run: --size given twice" \
   'gh run "$M" --size 8x2 --size 8x4 --input in.raw'
 row "an option the command does not take" 2 'table: unexpected argument "--size"' \
   'gh table "$M" --size 8x2'
-row "a usage error shows the command's usage" 2 'usage: gammahost ini MODULE [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--quiet] [SETTINGS]' \
+row "a usage error shows the command's usage" 2 'usage: gammahost ini MODULE [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--range RANGE] [--quiet] [SETTINGS]' \
   'gh ini "$M" --output'
 # Progress shows only on a terminal: script(1) gives standard error one.
 row --native "run shows progress on a terminal" 0 '' \

@@ -50,6 +50,26 @@ row --native "a failed check writes nothing" 1 "is not a short ASCII path" \
    TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini' \
   '[ "$(cat kept.ini)" = keep ]'
 
+# --- video range ----------------------------------------------------------------------
+# --range video: any table's outputs scaled from 0..255 into 16..235, to the
+# nearest level, and loaded through the module's stored-table path.
+into_video() { awk '{ printf "%d %d\n", $1, 16 + int(($2 * 219 + 127) / 255) }' "$1"; }
+for source in '--set Gamma=1.6 --set BlackLevel=16' '--points "0/0 64/80 255/255"' '--set bUseStoredTable=1'; do
+  row "--range video: $source, scaled into 16..235" 0 '' \
+    "(cd stored && gh table \"\$M\" $source --quiet > ../full.txt && gh table \"\$M\" $source --range video --quiet)" \
+    'into_video full.txt > want.txt && same stdout.txt want.txt && [ "$(sed -n "1p;256p" stdout.txt | tr "\n" " ")" = "0 16 255 235 " ]'
+done
+row "--range video: ini writes the scaled table, which the module loads back" 0 '' \
+  'mkdir -p video && gh ini "$M" --set Gamma=1.6 --range video --output video/gamma.ini' \
+  '(cd video && gh table "$M" --set bUseStoredTable=1) > loaded.txt && gh table "$M" --set Gamma=1.6 --range video > drawn.txt &&
+   same loaded.txt drawn.txt'
+row "--range video: plot says so" 0 '' \
+  'gh plot "$M" --set Gamma=1.6 --range video --output video.svg && gh plot "$M" --points "$P" --range video --output vpoints.svg' \
+  'grep -qF "Gamma=1.600 BlackLevel=0 WhiteLevel=255, into 16..235" video.svg && grep -qF "255/255, pchip, into 16..235" vpoints.svg'
+row "--range: only full or video" 2 'bad --range "tv": expected full or video' 'gh table "$M" --range tv'
+row "--range full is the table as drawn" 0 '' 'gh table "$M" --set Gamma=1.6 --range full' \
+  'out_same table "$M" --set Gamma=1.6'
+
 # --- curves files ------------------------------------------------------------------------
 # Version 4, three curves; the composite one (0/0 64/80 192/230 255/255 as
 # output, input pairs) applies, the red and green ones are read past.

@@ -37,6 +37,10 @@ row "the settings file lines and the --set options are the same settings" 0 '' \
   'gh levels three.raw --size 4x1 --clip 10' \
   'pasted &&
    gh table "$M" --settings pasted.ini > a.txt && eval "gh table \"\$M\" $(set_line)" > b.txt && same a.txt b.txt'
+row "the --range video line puts the same black and white at 16 and 235" 0 '' \
+  'gh levels three.raw --size 4x1 --clip 10' \
+  'eval "gh table \"\$M\" $(sed -n "s/^  \(--range video .*\)$/\1/p" stdout.txt)" > v.txt &&
+   grep -qx "50 16" v.txt && grep -qx "250 235" v.txt && grep -qx "150 125" v.txt'
 row "--module --plot: histogram before and after, median at mid-grey" 0 '' \
   'gh levels three.raw --size 4x1 --module "$M" --plot histogram.svg' \
   '[ "$(grep -c "<path" histogram.svg)" -eq 2 ] && grep -q "luma histogram of three.raw" histogram.svg &&

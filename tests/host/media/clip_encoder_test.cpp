@@ -160,10 +160,41 @@ TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     c.colorPrimaries = "bt709";
     c.pixelAspect = {8, 9};
     const EncodePlan plan = PlanEncode(c, {"in.mp4", "o.mkv", "o.part", "yuv420p", {}, {}});
-    EXPECT_TRUE(Has(plan.args, {"-color_range", "tv"}));
-    EXPECT_TRUE(Has(plan.args, {"-color_primaries", "bt709"}));
-    EXPECT_FALSE(Has(plan.args, {"-colorspace"}));
+    EXPECT_TRUE(Has(plan.args, {"-color_range:v:0", "tv"}));
+    EXPECT_TRUE(Has(plan.args, {"-color_primaries:v:0", "bt709"}));
+    EXPECT_FALSE(Has(plan.args, {"-colorspace:v:0"}));
     EXPECT_TRUE(Has(plan.args, {"-aspect:v:0", "512:432"}));
+}
+
+// Frames decoded as full range, or converted from RGB, say so whatever the
+// probe said; NUT, which records no range, gets a note.
+TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
+    const struct {
+        const char *output, *probedRange, *probedSpace;
+        bool full;
+        const char *matrix, *wantRange, *wantSpace;
+        bool noted;
+    } cases[] = {
+        {"o.mkv", "pc", "", true, "", "pc", "", false},
+        {"o.mp4", "", "", true, "", "pc", "", false},
+        {"o.mkv", "pc", "gbr", true, "bt470bg", "pc", "bt470bg", false},
+        {"o.mkv", "tv", "bt709", false, "", "tv", "bt709", false},
+        {"o.nut", "pc", "", true, "", "pc", "", true},
+        {"o.nut", "tv", "", false, "", "tv", "", false},
+    };
+    for (const auto& c : cases) {
+        ClipInfo clip = Clip(64, 48, {});
+        clip.colorRange = c.probedRange;
+        clip.colorSpace = c.probedSpace;
+        const EncodePlan plan =
+            PlanEncode(clip, {"i", c.output, "t", "yuv444p", {}, {}, c.full, c.matrix});
+        const std::string at = std::string(c.output) + " " + c.probedRange + " " + c.matrix;
+        EXPECT_EQ(After(plan.args, "-color_range:v:0"), c.wantRange) << at;
+        EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << at;
+        EXPECT_EQ(AnyHas(plan.notes, "NUT records no colour range"), c.noted) << at;
+        // Only the output is tagged: a tagged pipe would be squeezed on its way to yuv420p.
+        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0"})) << at;
+    }
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
@@ -238,10 +269,10 @@ TEST(PlanEncode, ColourNamesAsTheOptionsSpellThem) {
         clip.colorPrimaries = c.primaries;
         const EncodePlan plan =
             PlanEncode(clip, {"in.mkv", "out.mkv", "out.tmp.mkv", "yuv420p", {}, {}});
-        EXPECT_EQ(After(plan.args, "-color_range"), c.wantRange) << c.space;
-        EXPECT_EQ(After(plan.args, "-colorspace"), c.wantSpace) << c.space;
-        EXPECT_EQ(After(plan.args, "-color_trc"), c.wantTransfer) << c.space;
-        EXPECT_EQ(After(plan.args, "-color_primaries"), c.wantPrimaries) << c.space;
+        EXPECT_EQ(After(plan.args, "-color_range:v:0"), c.wantRange) << c.space;
+        EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << c.space;
+        EXPECT_EQ(After(plan.args, "-color_trc:v:0"), c.wantTransfer) << c.space;
+        EXPECT_EQ(After(plan.args, "-color_primaries:v:0"), c.wantPrimaries) << c.space;
     }
 }
 

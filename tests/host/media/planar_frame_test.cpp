@@ -28,8 +28,6 @@ TEST(PlanarLayout, PlaneSizesRoundChromaUp) {
     }
     PlanarLayout l;
     EXPECT_FALSE(PlanarLayoutFor("yuv420p10le", 4, 4, &l));
-    EXPECT_EQ(DecodeFormatFor("yuv420p10le"), "yuv422p");
-    EXPECT_EQ(DecodeFormatFor("yuvj444p"), "yuvj444p");
 }
 
 // 3x2 in 4:2:0: luma 1..6, one chroma sample of each kind per two columns.
