@@ -68,7 +68,8 @@ const OptionEntry kOptions[] = {
      "errors and warnings only: no notes, progress line or summary on standard error",
      [](Options& o, const std::string&) { o.quiet = true; }},
     {"--points", "\"X/Y ...\"", false, "",
-     "the table through these key points, inputs rising, all 0..255, instead of the settings",
+     "the table through these key points (spaces or commas between), inputs rising, all 0..255, "
+     "instead of the settings",
      [](Options& o, const std::string& v) { o.points = ParsePoints(v); }},
     {"--acv", "FILE", false, "",
      "the table through the composite curve of an image editor's curves file",
@@ -79,7 +80,7 @@ const OptionEntry kOptions[] = {
          o.interpolation = ParseInterpolationOption(v);
          o.interpolationGiven = true;
      },
-     "pchip"},
+     "pchip with --points, natural with --acv"},
     {"--sample", "N", false, "",
      "read N frames spread over the footage",
      [](Options& o, const std::string& v) {

@@ -10,7 +10,8 @@ CommandTable CommandMapping(PluginHost& host, const Options& options) {
         return out;
     }
     out.points = options.curvesFile.empty() ? options.points : ReadCurvesFile(options.curvesFile);
-    out.table = KeyPointTable(out.points, options.interpolation);
+    const Interpolation interpolation = InterpolationOf(options);
+    out.table = KeyPointTable(out.points, interpolation);
     LoadThroughStoredTable(host, out.table);
     out.pointsText = options.curvesFile.empty() ? "" : options.curvesFile + ": ";
     for (std::size_t k = 0; k < out.points.size(); ++k) {
@@ -18,6 +19,6 @@ CommandTable CommandMapping(PluginHost& host, const Options& options) {
         out.pointsText +=
             std::to_string(out.points[k].input) + "/" + std::to_string(out.points[k].output);
     }
-    out.pointsText += ", " + std::string(InterpolationName(options.interpolation));
+    out.pointsText += ", " + std::string(InterpolationName(interpolation));
     return out;
 }

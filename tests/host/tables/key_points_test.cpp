@@ -69,6 +69,8 @@ TEST(KeyPoints, TextForms) {
     } good[] = {
         {"0/0 255/255", 2},
         {"  0/0\t\t128/100   255/255  ", 3},
+        {"0/0,255/255", 2},  // as a link writes them
+        {",0/0, 128/100,,255/255,", 3},
     };
     for (const auto& g : good) {
         std::vector<KeyPoint> points;
@@ -83,7 +85,8 @@ TEST(KeyPoints, TextForms) {
         {"0/0 /255", "bad point"},
         {"0/0 1234567/255", "bad point"},  // no overflow into a small number
         {"0/0 255/255 -", "bad point"},
-        {"0/0,255/255", "bad point"},
+        {"0/0;255/255", "bad point \"0/0;255/255\""},
+        {"0/0,/255", "bad point \"/255\""},
         {"   ", "fewer than two points (0 given)"},
         {"10/20 5/30", "not strictly increasing: 5/30 after 10/20"},
         {"0/0 -1/3", "point -1/3 out of range"},
