@@ -16,8 +16,9 @@
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 
-void RunFilter(PluginHost& host, const Options& options) {
-    const ClipSession session = OpenClip("filter", options);
+void RunFilter(PluginHost& host, const Options& given) {
+    const ClipSession session = OpenClip("filter", host, given);
+    const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const std::string& pixFmt = session.pixFmt;

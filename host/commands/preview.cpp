@@ -35,9 +35,11 @@ std::string SafeLabel(const std::string& text) {
 }
 
 // What the after half shows, short enough for a small frame: the curve's
-// own settings, or the stored table, or that the filter is off.
-std::string AfterLabel(const PluginHost& host) {
+// own settings, the table through key points, or the stored table, or that
+// the filter is off.
+std::string AfterLabel(const PluginHost& host, const ClipTable& table) {
     if (!host.enabled()) return "after  filter off";
+    if (!table.label().empty()) return "after  " + table.label();
     const auto value = [&](const char* key) {
         const int r = host.RowOrThrow(key);
         return FormatSettingValue(host.Value(r), host.row(r).nDivisor);
@@ -96,9 +98,10 @@ std::string TimeText(const std::string& at) {
 
 }  // namespace
 
-void RunPreview(PluginHost& host, const Options& options) {
-    const std::vector<std::string> encoder = PictureEncoder(options.output);
-    const ClipSession session = OpenClip("preview", options);
+void RunPreview(PluginHost& host, const Options& given) {
+    const std::vector<std::string> encoder = PictureEncoder(given.output);
+    const ClipSession session = OpenClip("preview", host, given);
+    const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const std::string& pixFmt = session.pixFmt;
@@ -127,7 +130,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     ModuleStep(host, layout).Filter(after);
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before", label = AfterLabel(host);
+    const std::string before = "before", label = AfterLabel(host, session.table);
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {

@@ -3,16 +3,11 @@
 #include "host/module/stored_table_check.h"
 #include "host/tables/curves_file.h"
 
-CommandTable CommandMapping(PluginHost& host, const Options& options) {
+CommandTable DrawKeyPointTable(const Options& options) {
     CommandTable out;
-    if (!DrawsKeyPoints(options)) {
-        out.table = ReadMapping(host.info());
-        return out;
-    }
     out.points = options.curvesFile.empty() ? options.points : ReadCurvesFile(options.curvesFile);
     const Interpolation interpolation = InterpolationOf(options);
     out.table = KeyPointTable(out.points, interpolation);
-    LoadThroughStoredTable(host, out.table);
     out.pointsText = options.curvesFile.empty() ? "" : options.curvesFile + ": ";
     for (std::size_t k = 0; k < out.points.size(); ++k) {
         if (k) out.pointsText += ' ';
@@ -20,5 +15,16 @@ CommandTable CommandMapping(PluginHost& host, const Options& options) {
             std::to_string(out.points[k].input) + "/" + std::to_string(out.points[k].output);
     }
     out.pointsText += ", " + std::string(InterpolationName(interpolation));
+    return out;
+}
+
+CommandTable CommandMapping(PluginHost& host, const Options& options) {
+    if (!DrawsKeyPoints(options)) {
+        CommandTable out;
+        out.table = ReadMapping(host.info());
+        return out;
+    }
+    CommandTable out = DrawKeyPointTable(options);
+    LoadThroughStoredTable(host, out.table);
     return out;
 }

@@ -22,3 +22,7 @@ struct CommandTable {
 // loaded into the module from a private gamma.ini and checked entry by
 // entry. A curves file it cannot use throws HostError(kExitData).
 CommandTable CommandMapping(PluginHost& host, const Options& options);
+
+// The table through the key points the options give (DrawsKeyPoints),
+// not yet in the module.
+CommandTable DrawKeyPointTable(const Options& options);
