@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_fields.h"
+
 namespace {
 
 struct Case {
@@ -14,28 +16,10 @@ struct Case {
     std::string name, interpolation, points, result;
 };
 
-std::vector<std::string> Split(const std::string& line, const std::string& by) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(by, start)) != std::string::npos; start = at + by.size())
-        fields.push_back(line.substr(start, at - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 std::vector<Case> ReadCases() {
-    std::ifstream in(GF_KEY_POINT_CASES);
     std::vector<Case> cases;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (line.empty() || line[0] == '#') continue;
-        const auto f = Split(line, " | ");
-        if (f.size() != 4) {
-            ADD_FAILURE() << "line " << n << " has " << f.size() << " fields";
-            continue;
-        }
+    for (const auto& [n, f] : ReadCaseLines(GF_KEY_POINT_CASES, 4))
         cases.push_back({n, f[0], f[1], f[2], f[3]});
-    }
     return cases;
 }
 
