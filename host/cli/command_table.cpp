@@ -166,7 +166,8 @@ const CommandEntry kCommands[] = {
      .required = {"--output"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput},
-     .summary = "one frame before and after, side by side in a PNG, labelled with the settings",
+     .summary = "one frame before and after, side by side in a PNG, labelled with the settings or "
+                "the table",
      .module = kLoaded, .run = WithModule<RunPreview>, .switchesFilterOn = true},
     {.name = "help", .positionals = {"[COMMAND]"}, .options = {"--quiet"},
      .writes = {kOutput},
