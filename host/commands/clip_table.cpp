@@ -1,7 +1,5 @@
 #include "host/commands/clip_table.h"
 
-#include <filesystem>
-
 #include "host/commands/table_source.h"
 #include "host/module/stored_table_check.h"
 #include "host/system/console.h"
@@ -14,9 +12,10 @@ void MakeAbsolute(std::string& path) {
     if (!path.empty()) path = AbsolutePath(path);
 }
 
+// The file's name without its folder, short enough for a label.
 std::string BaseName(const std::string& path) {
-    const std::u8string name = std::filesystem::path(path).filename().u8string();
-    return std::string(name.begin(), name.end());
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -24,15 +23,9 @@ std::string BaseName(const std::string& path) {
 ClipTable::ClipTable(PluginHost& host, Options& options) {
     if (!DrawsKeyPoints(options)) return;
     const CommandTable drawn = DrawKeyPointTable(options);
-    const char* interpolation = InterpolationName(InterpolationOf(options));
-    if (options.curvesFile.empty()) {
-        label_ = "points";
-        for (const KeyPoint& p : drawn.points)
-            label_ += " " + std::to_string(p.input) + "/" + std::to_string(p.output);
-        label_ += std::string(" ") + interpolation;
-    } else {
-        label_ = "curves file " + BaseName(options.curvesFile) + " " + interpolation;
-    }
+    label_ = options.curvesFile.empty() ? "points " + drawn.pointsText
+                                        : "curves file " + BaseName(options.curvesFile) + " " +
+                                              InterpolationName(InterpolationOf(options));
     for (std::string* path :
          {&options.input, &options.output, &options.curvesFile, &options.ffmpegDir})
         MakeAbsolute(*path);

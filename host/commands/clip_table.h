@@ -21,7 +21,7 @@ class ClipTable {
     ClipTable(PluginHost& host, Options& options);
     ClipTable(ClipTable&&) = default;
 
-    // "points 0/0 64/80 255/255 pchip" or "curves file c.acv natural", for
+    // "points 0/0 64/80 255/255, pchip" or "curves file c.acv natural", for
     // a picture's label; "" when the settings give the table.
     const std::string& label() const { return label_; }
 
