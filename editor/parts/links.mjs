@@ -4,8 +4,88 @@ import { parsePoints } from "./tables.mjs";
 
 const hex = t => Array.from(t, v => v.toString(16).padStart(2, "0")).join("");
 
+// Always with a decimal point, so that a link's value is in the setting's
+// unit wherever it is read: "1.6", "1.0", "0.007".
 function formatGamma(g) {
-  return (g / 1000).toFixed(3).replace(/\.?0+$/, "");
+  return (g / 1000).toFixed(3).replace(/0+$/, "").replace(/\.$/, ".0");
+}
+
+// A setting's value as gammahost reads it (--set, a host's settings file):
+// with a decimal point it is in the setting's unit, scaled by the divisor
+// exactly (1.6 is 1600); without one it is the stored integer (1600). The
+// same steps and the same words as gammahost's, so that a link and the
+// command line take and refuse the same texts.
+export function settingValue(text, divisor) {
+  const bad = why => new Error("bad setting value \"" + text + "\": " + why);
+  const digit = c => c >= "0" && c <= "9";
+  let i = 0, negative = false;
+  if (i < text.length && (text[i] === "-" || text[i] === "+")) negative = text[i++] === "-";
+  const digitsStart = i;
+  let whole = 0;
+  while (i < text.length && digit(text[i])) {
+    whole = whole * 10 + Number(text[i++]);
+    if (whole > 2 ** 32) throw bad("out of range");
+  }
+  const hasWhole = i > digitsStart;
+  if (i === text.length) {
+    if (!hasWhole) throw bad("not a number");
+  } else if (text[i] !== ".") {
+    throw bad("not a number");
+  }
+  let value = whole * divisor;
+  if (i < text.length) {
+    if (divisor < 1) throw bad("the setting has no divisor for a decimal value");
+    ++i;
+    let scale = divisor, hasFraction = false;
+    while (i < text.length && digit(text[i])) {
+      const d = Number(text[i++]);
+      hasFraction = true;
+      if (scale % 10 !== 0) {
+        if (d !== 0) throw bad("finer than 1/" + divisor + " of a unit");
+        continue;
+      }
+      scale /= 10;
+      value += d * scale;
+    }
+    if (i !== text.length || (!hasWhole && !hasFraction)) throw bad("not a number");
+  } else {
+    value = whole;
+  }
+  if (negative) value = -value;
+  if (value < -(2 ** 31) || value > 2 ** 31 - 1) throw bad("out of range");
+  return value;
+}
+
+// The value in its unit, as gammahost shows it: 1300 with divisor 1000 is
+// "1.300".
+export function formatSettingValue(value, divisor) {
+  if (divisor <= 1) return String(value);
+  const places = Math.round(Math.log10(divisor));
+  const magnitude = Math.abs(value);
+  return (value < 0 ? "-" : "") + Math.floor(magnitude / divisor) + "." +
+    String(magnitude % divisor).padStart(places, "0");
+}
+
+// The link's names for the settings, and the settings' keys, divisors and
+// ranges as the plug-in's descriptor gives them.
+const linkSettings = {
+  gamma: { key: "Gamma", divisor: 1000, min: 0, max: 3000 },
+  black: { key: "BlackLevel", divisor: 1, min: 0, max: 255 },
+  white: { key: "WhiteLevel", divisor: 1, min: 0, max: 255 },
+};
+
+// A link's setting, read as --set KEY=TEXT reads it: refused outside the
+// setting's range, and a note where gammahost gives one.
+export function linkSetting(name, text, notes) {
+  const { key, divisor, min, max } = linkSettings[name];
+  const v = settingValue(text, divisor);
+  const shown = key + "=" + text;
+  if (v < min || v > max)
+    throw new Error(shown + " is outside " + formatSettingValue(min, divisor) + " to " + formatSettingValue(max, divisor));
+  if (divisor > 1 && !text.includes(".") && v >= 1 && v < divisor)
+    notes.push(shown + " is the stored integer, which is " + formatSettingValue(v, divisor) + "; for " + text +
+      " in its unit write " + key + "=" + text + ".0");
+  return v;
 }
 
 // The fragment for a state, and a state (or an error text) from a fragment.
@@ -26,16 +106,10 @@ export function scaledDecimal(text, scale, max) {
   return v <= max * scale ? v : NaN;
 }
 
+// The state a link gives; with the curve's settings, notes on values that
+// were probably meant otherwise (gamma=1 is 0.001).
 export function parseFragment(text) {
   const f = new URLSearchParams(text.replace(/^#/, ""));
-  const integer = (name, lo, hi) => {
-    const raw = f.get(name);
-    if (raw === null) return undefined;
-    if (!/^\s*[+-]?\d+\s*$/.test(raw)) throw new Error(name + " must be a whole number, not \"" + raw + "\"");
-    const v = Number(raw);
-    if (v < lo || v > hi) throw new Error(name + " must be " + lo + " to " + hi);
-    return v;
-  };
   if (f.has("table")) {
     const raw = f.get("table");
     if (!/^[0-9a-fA-F]{512}$/.test(raw)) throw new Error("table must be 512 hexadecimal digits");
@@ -46,18 +120,14 @@ export function parseFragment(text) {
   if (f.has("points")) {
     const points = parsePoints(f.get("points"));
     const interp = f.get("interp") || "pchip";
-    if (!["pchip", "natural", "linear"].includes(interp)) throw new Error("interp must be pchip, natural or linear");
+    if (!["pchip", "natural", "linear"].includes(interp))
+      throw new Error("bad interp \"" + interp + "\": expected pchip, natural or linear");
     return { mode: "points", points, interp };
   }
   if (f.has("gamma") || f.has("black") || f.has("white")) {
-    const s = { mode: "curve" };
-    const raw = f.get("gamma");
-    if (raw !== null) {
-      s.gamma = scaledDecimal(raw, 1000, 3);
-      if (Number.isNaN(s.gamma)) throw new Error("gamma must be 0 to 3 with at most 3 decimals, not \"" + raw + "\"");
-    }
-    s.black = integer("black", 0, 255);
-    s.white = integer("white", 0, 255);
+    const s = { mode: "curve", notes: [] };
+    for (const name of ["gamma", "black", "white"])
+      if (f.has(name)) s[name] = linkSetting(name, f.get(name), s.notes);
     return s;
   }
   return null;

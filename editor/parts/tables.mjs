@@ -37,9 +37,10 @@ function pointsError(points) {
 }
 
 // "0/0 64/80 255/255" (or with commas, as in a link) to points; throws the
-// reason when the text makes no table.
+// reason when the text makes no table. Spaces, tabs and commas separate the
+// points, as gammahost's --points takes them.
 export function parsePoints(text) {
-  const points = text.split(/[\s,]+/).filter(Boolean).map(word => {
+  const points = text.split(/[ \t,]+/).filter(Boolean).map(word => {
     const m = /^(-?\d{1,6})\/(-?\d{1,6})$/.exec(word);
     if (!m) throw new Error("bad point \"" + word + "\": expected INPUT/OUTPUT in whole numbers");
     return [Number(m[1]), Number(m[2])];

@@ -535,7 +535,7 @@ function applyFragment() {
     return;
   }
   if (!parsed) return;
-  say("");
+  say(parsed.notes && parsed.notes.length ? "Note: " + parsed.notes.join("; ") + "." : "");
   applyLink(state, parsed);
 }
 

@@ -68,7 +68,8 @@ const OptionEntry kOptions[] = {
      "errors and warnings only: no notes, progress line or summary on standard error",
      [](Options& o, const std::string&) { o.quiet = true; }},
     {"--points", "\"X/Y ...\"", false, "",
-     "the table through these key points, inputs rising, all 0..255, instead of the settings",
+     "the table through these key points (spaces or commas between), inputs rising, all 0..255, "
+     "instead of the settings",
      [](Options& o, const std::string& v) { o.points = ParsePoints(v); }},
     {"--acv", "FILE", false, "",
      "the table through the composite curve of an image editor's curves file",
@@ -79,7 +80,7 @@ const OptionEntry kOptions[] = {
          o.interpolation = ParseInterpolationOption(v);
          o.interpolationGiven = true;
      },
-     "pchip"},
+     "pchip with --points, natural with --acv"},
     {"--range", "RANGE", false, "",
      "video: the table scaled into 16..235, where a player shows black and white on video-range "
      "footage; full: as drawn, black at 0 and white at 255",
@@ -158,15 +159,20 @@ const CommandEntry kCommands[] = {
                 "stretch them",
      .module = kNone, .run = Plain<RunLevels>},
     {.name = "filter", .positionals = {"MODULE", "INPUT", "OUTPUT"},
-     .options = {"--range", "--ffmpeg", "--quiet", "SETTINGS"},
-     .reads = {kModule, kSettings, kInput}, .writes = {kOutput}, .encoderOptions = true,
+     .options = {"--points", "--acv", "--interp", "--range", "--ffmpeg", "--quiet", "SETTINGS"},
+     .rules = kKeyPointRules,
+     .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput}, .encoderOptions = true,
      .summary = "filter a clip through ffmpeg: chroma, audio, subtitles and metadata kept; "
                 "the encoder follows OUTPUT's extension (.mp4 .mov .mkv: H.264 CRF 18, .nut: FFV1)",
      .module = kLoaded, .run = WithModule<RunFilter>, .switchesFilterOn = true},
     {.name = "preview", .positionals = {"MODULE", "INPUT"},
-     .options = {"--at", "--output", "--range", "--ffmpeg", "--quiet", "SETTINGS"}, .required = {"--output"},
-     .reads = {kModule, kSettings, kInput}, .writes = {kOutput},
-     .summary = "one frame before and after, side by side in a PNG, labelled with the settings",
+     .options = {"--at", "--output", "--points", "--acv", "--interp", "--range", "--ffmpeg", "--quiet",
+                 "SETTINGS"},
+     .required = {"--output"},
+     .rules = kKeyPointRules,
+     .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput},
+     .summary = "one frame before and after, side by side in a PNG, labelled with the settings or "
+                "the table",
      .module = kLoaded, .run = WithModule<RunPreview>, .switchesFilterOn = true},
     {.name = "help", .positionals = {"[COMMAND]"}, .options = {"--quiet"},
      .writes = {kOutput},

@@ -18,7 +18,7 @@ void ParseSize(const std::string& text, int* width, int* height);
 std::int64_t ParseCount(const std::string& option, const std::string& text);
 // The text, which names a file and so cannot be empty.
 const std::string& NonEmpty(const std::string& option, const std::string& text);
-// "0/0 64/80 255/255": the key points, checked.
+// "0/0 64/80 255/255" or "0/0,64/80,255/255": the key points, checked.
 std::vector<KeyPoint> ParsePoints(const std::string& text);
 // A time in a clip: seconds ("12.5", "12.5s") or [[HH:]MM:]SS[.frac], as
 // ffmpeg reads it (without the unit).

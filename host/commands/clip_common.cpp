@@ -42,13 +42,15 @@ void RefuseStandardStreams(const std::string& command, const Options& options) {
 
 }  // namespace
 
-ClipSession OpenClip(const std::string& command, const Options& options) {
-    RefuseStandardStreams(command, options);
+ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& given) {
+    RefuseStandardStreams(command, given);
     CatchInterrupts();
-    ClipSession s;
-    s.tools = FindMediaTools(options.ffmpegDir);
-    s.clip = ProbeClip(s.tools, options.input);
-    CheckFrameSize(s.clip, options.input);
+    Options options = given;
+    ClipTable table(host, options);
+    ClipSession s{std::move(options), std::move(table), {}, {}, {}};
+    s.tools = FindMediaTools(s.options.ffmpegDir);
+    s.clip = ProbeClip(s.tools, s.options.input);
+    CheckFrameSize(s.clip, s.options.input);
     const ClipInfo& clip = s.clip;
     s.format = DecodeFormatFor(clip.pixFmt, clip.colorRange);
     if (!s.format.convertedTo.empty())

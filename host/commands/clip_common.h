@@ -5,22 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "host/commands/clip_table.h"
 #include "host/commands/options.h"
 #include "host/media/decode_format.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
 #include "host/module/plugin_host.h"
 
-// A clip opened for a command: ffmpeg and ffprobe found, the clip probed,
-// the format its frames are decoded to chosen (with a warning when it is
-// not the clip's own: the frames lose what 8-bit planar 4:2:x cannot hold), interrupts caught so
-// that the run unwinds.
+// A clip opened for a command: interrupts caught so that the run unwinds,
+// a table from key points put into the module (ClipTable), ffmpeg and
+// ffprobe found, the clip probed, the format its frames are decoded to
+// chosen (with a warning when it is not the clip's own: the frames lose
+// what 8-bit planar 4:2:x cannot hold). The command goes on with the
+// session's options, whose paths hold wherever the current directory is.
 struct ClipSession {
+    Options options;
+    ClipTable table;
     MediaTools tools;
     ClipInfo clip;
     DecodeFormat format;
 };
-ClipSession OpenClip(const std::string& command, const Options& options);
+ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& options);
 
 // One planar frame through the module as a host hands it over: packed to
 // 4:2:2, filtered, and its luma put back; its chroma is untouched. Nothing

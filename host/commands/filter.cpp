@@ -18,12 +18,13 @@
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 
-void RunFilter(PluginHost& host, const Options& options) {
-    const ClipSession session = OpenClip("filter", options);
+void RunFilter(PluginHost& host, const Options& given) {
+    const ClipSession session = OpenClip("filter", host, given);
+    const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const DecodeFormat& format = session.format;
-    const LumaTable table = CommandMapping(host, options).table;
+    const LumaTable& table = session.table.table();
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const EncodePlan plan = PlanEncode(

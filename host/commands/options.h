@@ -41,3 +41,11 @@ struct Options {
 
 // Whether the table comes from key points rather than the settings.
 inline bool DrawsKeyPoints(const Options& o) { return !o.points.empty() || !o.curvesFile.empty(); }
+
+// Between the key points: what --interp chose, else natural for a curves
+// file (as the image editor that saved it draws the curve) and pchip for
+// --points.
+inline Interpolation InterpolationOf(const Options& o) {
+    if (o.interpolationGiven || o.curvesFile.empty()) return o.interpolation;
+    return Interpolation::kNatural;
+}

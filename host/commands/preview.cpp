@@ -37,16 +37,22 @@ std::string SafeLabel(const std::string& text) {
 }
 
 // What the after half shows, short enough for a small frame: the curve's
-// own settings, or the stored table, or that the filter is off.
-std::string AfterLabel(const PluginHost& host) {
+// own settings, the table through key points, or the stored table, or that
+// the filter is off.
+std::string AfterLabel(const PluginHost& host, const ClipTable& table) {
     if (!host.enabled()) return "after  filter off";
+    if (!table.label().empty()) return "after  " + table.label();
+    // The settings shaped the table, which --range video then put into the
+    // module through the stored-table path.
+    const std::string range = table.videoRange() ? "  into 16..235" : "";
     const auto value = [&](const char* key) {
         const int r = host.RowOrThrow(key);
         return FormatSettingValue(host.Value(r), host.row(r).nDivisor);
     };
-    if (StoredTableOn(host)) return std::string("after  stored table ") + kStoredTableFile;
+    if (table.storedTableGiven())
+        return std::string("after  stored table ") + kStoredTableFile + range;
     return "after  Gamma " + value(kGammaKey) + "  levels " + value(kBlackLevelKey) + " to " +
-           value(kWhiteLevelKey);
+           value(kWhiteLevelKey) + range;
 }
 
 // Labels drawn on the joined picture, one at the top left of each half.
@@ -98,18 +104,14 @@ std::string TimeText(const std::string& at) {
 
 }  // namespace
 
-void RunPreview(PluginHost& host, const Options& options) {
-    const std::vector<std::string> encoder = PictureEncoder(options.output);
-    const ClipSession session = OpenClip("preview", options);
+void RunPreview(PluginHost& host, const Options& given) {
+    const std::vector<std::string> encoder = PictureEncoder(given.output);
+    const ClipSession session = OpenClip("preview", host, given);
+    const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
     const DecodeFormat& format = session.format;
-    // Said before the table goes through the stored-table path, which
-    // --range video takes: the settings shaped it.
-    const std::string label =
-        AfterLabel(host) +
-        (options.range == OutputRange::kVideo && host.enabled() ? "  into 16..235" : "");
-    const LumaTable table = CommandMapping(host, options).table;
+    const LumaTable& table = session.table.table();
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -141,7 +143,7 @@ void RunPreview(PluginHost& host, const Options& options) {
     }
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before";
+    const std::string before = "before", label = AfterLabel(host, session.table);
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {

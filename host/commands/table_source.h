@@ -23,3 +23,7 @@ struct CommandTable {
 // entry. So is the table scaled into video range by --range video. A curves file it cannot use
 // throws HostError(kExitData).
 CommandTable CommandMapping(PluginHost& host, const Options& options);
+
+// The table through the key points the options give (DrawsKeyPoints),
+// not yet in the module.
+CommandTable DrawKeyPointTable(const Options& options);

@@ -15,24 +15,20 @@ std::string StoredTableText(const LumaTable& table) {
     return out;
 }
 
-void LoadThroughStoredTable(PluginHost& host, const LumaTable& table) {
-    const PrivateDirectory dir;
-    {
-        const std::string text = StoredTableText(table);
-        const std::u8string path = (dir.path() / kStoredTableFile).u8string();
-        std::FILE* out = OpenFile(std::string(path.begin(), path.end()), "wb");
-        bool written =
-            out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        if (out != nullptr && std::fclose(out) != 0) written = false;
-        if (!written)
-            throw HostError(kExitData, std::string("cannot write ") + kStoredTableFile +
-                                           " for the module to load");
-    }
-    {
-        const CurrentDirectoryScope inside(dir.path());
-        host.Apply(host.RowOrThrow(kUseStoredTableKey), 1);
-        host.Refresh();
-    }
+void WriteStoredTable(const std::filesystem::path& dir, const LumaTable& table) {
+    const std::string text = StoredTableText(table);
+    const std::u8string path = (dir / kStoredTableFile).u8string();
+    std::FILE* out = OpenFile(std::string(path.begin(), path.end()), "wb");
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr && std::fclose(out) != 0) written = false;
+    if (!written)
+        throw HostError(
+            kExitData, std::string("cannot write ") + kStoredTableFile + " for the module to load");
+}
+
+void SwitchToStoredTable(PluginHost& host, const LumaTable& table) {
+    host.Apply(host.RowOrThrow(kUseStoredTableKey), 1);
+    host.Refresh();
     const LumaTable loaded = ReadMapping(host.info());
     for (int i = 0; i < 256; ++i) {
         if (loaded[i] != table[i])
@@ -40,4 +36,11 @@ void LoadThroughStoredTable(PluginHost& host, const LumaTable& table) {
                                            " as " + std::to_string(loaded[i]) + " for input " +
                                            std::to_string(i) + ", not " + std::to_string(table[i]));
     }
+}
+
+void LoadThroughStoredTable(PluginHost& host, const LumaTable& table) {
+    const PrivateDirectory dir;
+    WriteStoredTable(dir.path(), table);
+    const CurrentDirectoryScope inside(dir.path());
+    SwitchToStoredTable(host, table);
 }

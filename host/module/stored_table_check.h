@@ -2,6 +2,7 @@
 // path exactly as a user's gamma.ini would be.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "host/module/plugin_host.h"
@@ -15,3 +16,9 @@ std::string StoredTableText(const LumaTable& table);
 // with the table. Throws HostError(kExitData) at the first entry that
 // differs; the module then holds the table it loaded.
 void LoadThroughStoredTable(PluginHost& host, const LumaTable& table);
+
+// The two halves of that, for a caller that keeps the directory current
+// for longer: the table as gamma.ini in dir, and then, with dir current,
+// the stored table switched on and its mapping compared with the table.
+void WriteStoredTable(const std::filesystem::path& dir, const LumaTable& table);
+void SwitchToStoredTable(PluginHost& host, const LumaTable& table);

@@ -31,23 +31,22 @@ std::string ParseCurvesFile(const std::string& bytes, std::vector<KeyPoint>* poi
     points->clear();
     Words w(bytes);
     if (w.left() < 2) return "too short for a curves file";
-    w.Next();  // the version: every version lays the curves out alike
+    w.Next();  // the version: every version lays the composite curve out alike
     const int curves = w.Next();
     if (curves == 0) return "no curves in the file";
-    for (int c = 0; c < curves; ++c) {
-        const std::string which =
-            "curve " + std::to_string(c + 1) + " of " + std::to_string(curves);
-        if (w.left() < 1) return "the file ends before " + which;
-        const int count = w.Next();
-        if (count < kMinPoints || count > kMaxPoints)
-            return which + " has " + std::to_string(count) + (count == 1 ? " point" : " points") +
-                   "; a curve has " + std::to_string(kMinPoints) + " to " +
-                   std::to_string(kMaxPoints);
-        if (w.left() < static_cast<std::size_t>(count) * 2) return "the file ends inside " + which;
-        for (int p = 0; p < count; ++p) {
-            const int output = w.Next(), input = w.Next();
-            if (c == 0) points->push_back({input, output});
-        }
+    // Only the composite curve is used, so only it is read and checked: a
+    // colour curve after it, however it is made, is no reason to refuse the
+    // file.
+    const std::string which = "the composite curve (1 of " + std::to_string(curves) + ")";
+    if (w.left() < 1) return "the file ends before " + which;
+    const int count = w.Next();
+    if (count < kMinPoints || count > kMaxPoints)
+        return which + " has " + std::to_string(count) + (count == 1 ? " point" : " points") +
+               "; a curve has " + std::to_string(kMinPoints) + " to " + std::to_string(kMaxPoints);
+    if (w.left() < static_cast<std::size_t>(count) * 2) return "the file ends inside " + which;
+    for (int p = 0; p < count; ++p) {
+        const int output = w.Next(), input = w.Next();
+        points->push_back({input, output});
     }
     return CheckKeyPoints(*points);
 }

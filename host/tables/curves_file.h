@@ -8,8 +8,8 @@
 
 #include "host/tables/key_points.h"
 
-// The points of the composite curve, or the reason the bytes are no usable
-// curves file ("" on success); the other curves are read past and ignored.
+// The points of the composite curve, or the reason the bytes give no usable
+// composite curve ("" on success); the colour curves after it are not read.
 std::string ParseCurvesFile(const std::string& bytes, std::vector<KeyPoint>* points);
 
 // Reads and parses FILE; throws HostError(kExitData) naming the file.

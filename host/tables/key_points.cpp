@@ -109,11 +109,13 @@ const char* InterpolationName(Interpolation interpolation) {
 std::string ParseKeyPoints(const std::string& text, std::vector<KeyPoint>* points) {
     points->clear();
     std::size_t i = 0;
+    // Spaces and tabs as typed, commas as a link writes them.
+    const auto between = [](char c) { return c == ' ' || c == '\t' || c == ','; };
     while (true) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < text.size() && between(text[i])) ++i;
         if (i == text.size()) break;
         std::size_t end = i;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        while (end < text.size() && !between(text[end])) ++end;
         const std::string word = text.substr(i, end - i);
         i = end;
         const auto slash = word.find('/');

@@ -17,7 +17,8 @@ enum class Interpolation { kPchip, kNatural, kLinear };
 bool ParseInterpolation(const std::string& name, Interpolation* interpolation);
 const char* InterpolationName(Interpolation interpolation);
 
-// "0/0 64/80 255/255": X/Y pairs of whole numbers separated by white space.
+// "0/0 64/80 255/255" or "0/0,64/80,255/255": X/Y pairs of whole numbers
+// separated by spaces, tabs or commas.
 // Returns the reason it cannot use the text ("" when it can); the points
 // are then checked as well.
 std::string ParseKeyPoints(const std::string& text, std::vector<KeyPoint>* points);

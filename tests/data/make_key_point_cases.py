@@ -17,14 +17,16 @@ from zero and then clipped to 0..255.
 """
 from fractions import Fraction as F
 import math
+import re
 import sys
 
 HEADER = """\
 # Tables from key points: one case a line, fields separated by " | ":
 #   name | interp | points | result
 # interp is pchip, natural or linear; points are X/Y pairs, whole numbers
-# 0..255, inputs strictly increasing; result is the 256 outputs for the
-# inputs 0..255, or "error: " and words the refusal's message contains.
+# 0..255, inputs strictly increasing, spaces, tabs or commas between them;
+# result is the 256 outputs for the inputs 0..255, or "error: " and words
+# the refusal's message contains.
 # The curve holds its end values outside the points. Each value is the
 # curve's exact value rounded half away from zero, then clipped to 0..255.
 # Exact halves do occur (linear 0/0 2/1 gives 0.5 at input 1); code that
@@ -63,6 +65,9 @@ CASES = [
     ("linear-half-rounds-up", "linear", "0/0 2/1 4/1 6/4 255/255"),
     ("linear-peak", "linear", "0/0 128/255 255/0"),
     ("linear-ends-inside", "linear", "30/20 100/90 200/240"),
+    # Commas as a link writes them, and any run of spaces, tabs and commas.
+    ("commas-as-in-a-link", "pchip", "0/0,64/80,192/230,255/255"),
+    ("commas-and-spaces", "natural", "0/0, 64/80 ,, 192/230\t255/255"),
 ]
 
 ERRORS = [
@@ -77,11 +82,13 @@ ERRORS = [
     ("error-fraction", "pchip", "0/0 127.5/128 255/255", "bad point"),
     ("error-letters", "pchip", "0/0 a/b 255/255", "bad point"),
     ("error-empty-output", "pchip", "0/0 128/ 255/255", "bad point"),
+    ("error-semicolons", "pchip", "0/0;255/255", "bad point \"0/0;255/255\""),
+    ("error-only-commas", "linear", ",,", "fewer than two points"),
 ]
 
 
 def parse(text):
-    return [tuple(int(v) for v in p.split("/")) for p in text.split()]
+    return [tuple(int(v) for v in p.split("/")) for p in re.split(r"[ \t,]+", text) if p]
 
 
 def pchip_slopes(xs, ys):

@@ -36,7 +36,8 @@ test("the gamma.ini text of curves and key points is byte-identical to gammahost
     ["#gamma=1.3&black=0&white=255", []],
     ["#gamma=1.6&black=16&white=235", ["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]],
     ["#gamma=0.45&black=3&white=250", ["Gamma=0.45", "BlackLevel=3", "WhiteLevel=250"]],
-    ["#gamma=3&black=254&white=255", ["Gamma=3.0", "BlackLevel=254"]],
+    ["#gamma=3.0&black=254&white=255", ["Gamma=3.0", "BlackLevel=254"]],
+    ["#gamma=1092&black=16&white=235", ["Gamma=1092", "BlackLevel=16", "WhiteLevel=235"]],
   ];
   const points = "0/0 40/70 128/120 200/235 255/255";
   for (const interp of ["pchip", "natural"])

@@ -75,6 +75,16 @@ export function keyPointCases() {
     });
 }
 
+// tests/data/setting_value_cases.txt: name | key | text | value | words.
+export function settingValueCases() {
+  return readFileSync(dataFile("setting_value_cases.txt"), "utf8").split("\n")
+    .filter(line => line.trim() && !line.startsWith("#"))
+    .map(line => {
+      const [name, key, text, value, words] = line.split(" | ");
+      return { name, key, text, value, words };
+    });
+}
+
 // tests/data/profile_cases.txt: name | key | result | file, the file in
 // double quotes with C escapes, optionally as UTF-16 after its mark.
 export function profileCases() {

@@ -75,17 +75,20 @@ test("the gamma.ini reader gives the native reader's value for every shared case
 test("links show their table at once and round-trip", async () => {
   const links = [
     ["#gamma=1.6&black=16&white=235", moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"])],
-    ["#gamma=0&black=0&white=255", moduleTable(["Gamma=0", "BlackLevel=0", "WhiteLevel=255"])],
+    ["#gamma=0.0&black=0&white=255", moduleTable(["Gamma=0", "BlackLevel=0", "WhiteLevel=255"])],
     ["#gamma=1.234&black=0&white=1", moduleTable(["Gamma=1234", "WhiteLevel=1"])],
+    // As levels prints it and a settings file holds it; shown in its unit.
+    ["#gamma=1600&black=16&white=235", moduleTable(["Gamma=1600", "BlackLevel=16", "WhiteLevel=235"]),
+      "#gamma=1.6&black=16&white=235"],
   ];
   const lift = keyPointCases().find(c => c.name === "pchip-lift-mids");
   links.push(["#points=" + lift.points.replaceAll(" ", ",") + "&interp=pchip", lift.table]);
   const random = Array.from({ length: 256 }, (_, i) => (i * 97 + 13) % 256);
   links.push(["#table=" + hex(random), random]);
-  for (const [fragment, want] of links) {
+  for (const [fragment, want, shown = fragment] of links) {
     await open(fragment);
     assert.deepEqual(await shownTable(page), want, fragment);
-    assert.equal(await page.evaluate(() => location.hash), fragment);
+    assert.equal(await page.evaluate(() => location.hash), shown);
   }
   // A link edited in the address bar of an open page.
   await page.evaluate(() => { location.hash = "#gamma=2.2&black=0&white=255"; });
@@ -103,11 +106,19 @@ test("a key-point link's text is what gammahost ini --points writes", async () =
 });
 
 test("a link with bad settings is refused with a message and the default curve", async () => {
-  for (const fragment of ["#gamma=4", "#gamma=1.2345", "#points=0/0,0/5", "#table=12", "#black=x"]) {
+  for (const fragment of ["#gamma=4.0", "#gamma=1.2345", "#points=0/0,0/5", "#table=12", "#black=x"]) {
     await open(fragment);
     assert.match(await page.textContent("#message"), /not used/, fragment);
     assert.deepEqual(await shownTable(page), moduleTable([]), fragment);
   }
+});
+
+test("a link's whole-number gamma below 1000 is the stored one, and the page says so", async () => {
+  await open("#gamma=1&black=0&white=255");
+  assert.match(await page.textContent("#message"),
+    /Gamma=1 is the stored integer, which is 0\.001; for 1 in its unit write Gamma=1\.0/);
+  assert.deepEqual(await shownTable(page), moduleTable(["Gamma=1"]));
+  assert.equal(await page.evaluate(() => location.hash), "#gamma=0.001&black=0&white=255");
 });
 
 test("the sliders have the descriptor's ranges, steps and initial values", async () => {
@@ -282,7 +293,8 @@ test("Auto levels sets Black, White and Gamma as gammahost levels does from the 
     const label = `full range ${full}, clip ${clip}`;
     assert.deepEqual([await page.inputValue("#black-number"), await page.inputValue("#white-number"), await page.inputValue("#gamma-number")],
       [want[0], want[1], Number(want[2]).toFixed(3)], label);
-    assert.equal(await page.evaluate(() => location.hash), `#gamma=${Number(want[2])}&black=${want[0]}&white=${want[1]}`, label);
+    const gamma = Number(want[2]).toFixed(3).replace(/0+$/, "").replace(/\.$/, ".0");
+    assert.equal(await page.evaluate(() => location.hash), `#gamma=${gamma}&black=${want[0]}&white=${want[1]}`, label);
     const percent = clip === "0" ? "0 % and 100 %" : `${clip} % and ${100 - Number(clip)} %`;
     assert.match(await page.textContent("#levels-note"), new RegExp(`Black ${want[0]} and White ${want[1]} from the ${percent} percentiles`), label);
   }

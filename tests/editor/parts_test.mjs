@@ -12,7 +12,7 @@ import {
 import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "../../editor/parts/picture.mjs";
 import { curveTable } from "../../editor/parts/tables.mjs";
-import { keyPointCases, levelsCases, mappedExactly, profileCases } from "./helpers.mjs";
+import { keyPointCases, levelsCases, mappedExactly, profileCases, settingValueCases } from "./helpers.mjs";
 
 test("key-point tables and refusals equal the shared cases", () => {
   const cases = keyPointCases();
@@ -142,10 +142,15 @@ test("links read back to the link the page shows", () => {
   const hex = table.map(v => v.toString(16).padStart(2, "0")).join("");
   for (const [fragment, shown] of [
     ["#gamma=1.6&black=16&white=235", "gamma=1.6&black=16&white=235"],
-    ["#gamma=0&black=0&white=255", "gamma=0&black=0&white=255"],
+    ["#gamma=0&black=0&white=255", "gamma=0.0&black=0&white=255"],
     ["#gamma=1.005&black=0&white=255", "gamma=1.005&black=0&white=255"],
     ["#gamma=0.007", "gamma=0.007&black=0&white=255"],
-    ["#gamma=3.000&black=254", "gamma=3&black=254&white=255"],
+    ["#gamma=3.000&black=254", "gamma=3.0&black=254&white=255"],
+    // The settings file's form, as levels prints it: the stored thousandths.
+    ["#gamma=1600&black=16&white=235", "gamma=1.6&black=16&white=235"],
+    ["#gamma=1092", "gamma=1.092&black=0&white=255"],
+    ["#gamma=1000", "gamma=1.0&black=0&white=255"],
+    ["#gamma=1.3000&black=16.0", "gamma=1.3&black=16&white=255"],
     // Black first, as a host sets them: the white level then yields.
     ["#black=200&white=100", "gamma=1.3&black=200&white=201"],
     ["#white=0", "gamma=1.3&black=0&white=1"],
@@ -160,21 +165,39 @@ test("links that set nothing, and links refused with their reason", () => {
   assert.equal(parseFragment(""), null);
   assert.equal(parseFragment("#other=1"), null);
   for (const [fragment, reason] of [
-    ["#gamma=4", /gamma must be 0 to 3/],
-    ["#gamma=1.2345", /at most 3 decimals/],
-    ["#gamma=-1", /gamma must be 0 to 3/],
-    ["#gamma=", /gamma must be/],
-    ["#black=x", /black must be a whole number/],
-    ["#black=1.5", /black must be a whole number/],
-    ["#white=256", /white must be 0 to 255/],
+    ["#gamma=4.0", /Gamma=4\.0 is outside 0\.000 to 3\.000/],
+    ["#gamma=3001", /Gamma=3001 is outside 0\.000 to 3\.000/],
+    ["#gamma=1.2345", /finer than 1\/1000 of a unit/],
+    ["#gamma=-1", /Gamma=-1 is outside/],
+    ["#gamma=", /bad setting value "": not a number/],
+    ["#black=x", /bad setting value "x": not a number/],
+    ["#black=1.5", /finer than 1\/1 of a unit/],
+    ["#white=256", /WhiteLevel=256 is outside 0 to 255/],
     ["#table=12", /512 hexadecimal digits/],
     ["#table=" + "g".repeat(512), /512 hexadecimal digits/],
     ["#points=0/0", /fewer than two points/],
     ["#points=0/0,0/5", /not strictly increasing/],
     ["#points=0/0,256/5", /out of range/],
     ["#points=0/0,a/5", /bad point/],
-    ["#points=0/0,255/255&interp=cubic", /interp must be/],
+    ["#points=0/0,255/255&interp=cubic", /bad interp "cubic": expected pchip, natural or linear/],
   ]) assert.throws(() => parseFragment(fragment), reason, fragment);
+});
+
+test("a link's settings are read as gammahost's --set reads them, for every shared case", () => {
+  const cases = settingValueCases();
+  assert.ok(cases.length >= 20);
+  const linkName = { Gamma: "gamma", BlackLevel: "black", WhiteLevel: "white" };
+  for (const c of cases) {
+    const fragment = "#" + linkName[c.key] + "=" + encodeURIComponent(c.text);
+    if (c.value === "-") {
+      assert.throws(() => parseFragment(fragment), e => e.message.includes(c.words), c.name + ": " + fragment);
+      continue;
+    }
+    const s = parseFragment(fragment);
+    assert.equal(s[linkName[c.key]], Number(c.value), c.name);
+    if (c.words === "-") assert.deepEqual(s.notes, [], c.name);
+    else assert.ok(s.notes.some(n => n.includes(c.words)), c.name + ": " + s.notes.join("; "));
+  }
 });
 
 test("decimal text is read from its digits, to the places the setting holds", () => {

@@ -491,5 +491,43 @@ row "range: preview on a video-range clip says what leaves 16..235, and not with
   '! grep -q "video range" pv-err.txt'
 row "range: nothing said of video range on a full-range source" 0 '*' \
   'gh filter "$M" j420.mkv j420-nonote.mkv --set BlackLevel=30 -- -c:v ffv1' '! grep -q "video range" stderr.txt'
+# --- tables on clips ------------------------------------------------------------------
+# filter and preview take the table sources ini takes; the module loads the
+# table as a stored table from a private directory, current for the run.
+# Big-endian 16-bit words, as curves files hold them: version 4, two
+# curves, the composite one 0/0 64/80 192/230 255/255 as output, input
+# pairs, then a colour curve of 20 points, which is never read.
+words() { for w in "$@"; do printf "\\x$(printf %02x $((w >> 8)))\\x$(printf %02x $((w & 255)))"; done; }
+{ words 4 2 4 0 0 80 64 230 192 255 255 20; for i in $(seq 0 19); do words $i $i; done; } > lift.acv
+gh table "$M" --acv lift.acv > kp/acv.txt 2> /dev/null
+row "tables on clips: filter --points with commas, as a link writes them, into FFV1" 0 \
+  'the table: key points 0/0 64/80 192/230 255/255, pchip' \
+  'gh filter "$M" av.mp4 tp.mkv --points "0/0,64/80,192/230,255/255" -- -c:v ffv1' \
+  "exact tp.mkv av.mp4 '$(table_expr kp/table.txt)' yuv420p"
+row "tables on clips: filter --acv draws the natural spline, as table --acv does" 0 \
+  'the table: key points lift.acv: 0/0 64/80 192/230 255/255, natural' \
+  'gh filter "$M" av.mp4 ta.nut --acv lift.acv' \
+  "exact ta.nut av.mp4 '$(table_expr kp/acv.txt)' yuv420p && ! cmp -s kp/acv.txt kp/table.txt"
+row "tables on clips: preview --acv, the right half through the table" 0 \
+  'the table: key points lift.acv:' \
+  'gh preview "$M" av.mp4 --output tacv.png --at 0 --acv lift.acv' \
+  "half_is tacv.png 0 null && half_is tacv.png 64 'lutyuv=y=$(table_expr kp/acv.txt):u=val:v=val'"
+# From another directory, with a gamma.ini there that must be neither read
+# nor written: every relative path still names what it named.
+mkdir -p away/in away/out && cp av.mp4 lift.acv away/in/ && printf '[Gamma]\r\n64=0\r\n' > away/gamma.ini
+row "tables on clips: relative INPUT, OUTPUT and --acv from another directory" 0 'lift.acv' \
+  '(cd away && gh filter "$M" in/av.mp4 out/rel.nut --acv in/lift.acv &&
+    gh preview "$M" in/av.mp4 --output out/rel.png --at 0 --acv in/lift.acv --quiet)' \
+  "exact away/out/rel.nut av.mp4 '$(table_expr kp/acv.txt)' yuv420p && [ -s away/out/rel.png ] &&
+   [ \"\$(cat away/gamma.ini)\" = \"\$(printf '[Gamma]\\r\\n64=0\\r\\n')\" ] && [ \"\$(ls away)\" = \"\$(printf 'gamma.ini\\nin\\nout')\" ]"
+# A table source gives the whole table: no setting goes with it, the
+# stored-table switch neither.
+row "tables on clips: a table source with --set bUseStoredTable=0 is refused" 2 \
+  '--points gives the whole table; the curve settings (--set, --settings) do not apply' \
+  'gh filter "$M" av.mp4 refused.nut --points "0/0 255/255" --set bUseStoredTable=0' '[ ! -e refused.nut ]'
+row "tables on clips: a curves file it cannot use, and nothing written" 1 \
+  'curves file one-point.acv: the composite curve (1 of 1) has 1 point' \
+  'words 4 1 1 0 0 > one-point.acv && gh preview "$M" av.mp4 --output none.png --acv one-point.acv' \
+  '[ ! -e none.png ]'
 
 e2e_finish

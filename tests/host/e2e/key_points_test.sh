@@ -72,19 +72,22 @@ row "--range full is the table as drawn" 0 '' 'gh table "$M" --set Gamma=1.6 --r
 
 # --- curves files ------------------------------------------------------------------------
 # Version 4, three curves; the composite one (0/0 64/80 192/230 255/255 as
-# output, input pairs) applies, the red and green ones are read past.
+# output, input pairs) applies, the red and green ones are never read.
 words 4 3 4 0 0 80 64 230 192 255 255 2 255 0 0 255 2 0 0 10 10 > lift.acv
 words 4 1 1 0 0 > one-point.acv
 words 4 2 2 0 0 255 255 3 0 0 > cut.acv
-row "--acv: the composite curve, as --points gives it" 0 '' \
-  'gh table "$M" --acv lift.acv' 'out_same table "$M" --points "$P"'
+row "--acv: the composite curve, as --points gives it with natural" 0 '' \
+  'gh table "$M" --acv lift.acv' 'out_same table "$M" --points "$P" --interp natural'
+row "--acv's natural is no pchip" 0 '' \
+  'gh table "$M" --acv lift.acv > acv.txt && gh table "$M" --points "$P" > pchip.txt' '! cmp -s acv.txt pchip.txt'
 row "--acv with --interp" 0 '' \
   'gh ini "$M" --acv lift.acv --interp linear' 'out_same ini "$M" --points "$P" --interp linear'
 row "plot --acv names the file" 0 '' \
   'gh plot "$M" --acv lift.acv --output acv.svg' 'grep -qF "key points lift.acv: 0/0 64/80" acv.svg'
-row "curves file with a one-point curve" 1 "curves file one-point.acv: curve 1 of 1 has 1 point" \
+row "curves file with a one-point curve" 1 "curves file one-point.acv: the composite curve (1 of 1) has 1 point" \
   'gh ini "$M" --acv one-point.acv --output none.ini' '[ ! -e none.ini ]'
-row "curves file cut short" 1 "ends inside curve 2 of 2" 'gh table "$M" --acv cut.acv'
+row "curves file cut short in a colour curve, which is never read" 0 '' \
+  'gh table "$M" --acv cut.acv' 'out_same table "$M" --points "0/0 255/255"'
 row "missing curves file" 1 "cannot read curves file missing.acv" 'gh table "$M" --acv missing.acv'
 
 # --- the command line ---------------------------------------------------------------

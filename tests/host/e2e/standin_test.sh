@@ -78,6 +78,20 @@ row "preview: the frame at --at before and after" 0 '' \
    { printf "fakeclip 4 2 yuv444p 25/1\n"; head -c 24 "$dir/pre view.png"; } > before.fake &&
    { printf "fakeclip 4 2 yuv444p 25/1\n"; tail -c 24 "$dir/pre view.png"; } > after.fake &&
    mapped before.fake after.fake 4 2 24 curve.txt'
+# A table from key points: the module loads it from a private folder that
+# stays current for the run, so every relative name is made absolute first.
+gh table "$M" --points "0/0 64/80 192/230 255/255" > points.txt
+gh table "$M" --points "0/0 64/80 192/230 255/255" --interp natural > natural.txt
+row "filter --points: relative INPUT, OUTPUT and --ffmpeg, from a folder with a space" 0 \
+  'the table: key points 0/0 64/80 192/230 255/255, pchip' \
+  '(cd "$dir" && gh filter "$M" "in clip.fake" "points out.nut" --points "0/0,64/80,192/230,255/255" \
+     --ffmpeg "$(realpath --relative-to=. "$tools")")' \
+  'mapped "$dir/in clip.fake" "$dir/points out.nut" 6 4 36 points.txt && [ -z "$(ls -a "$dir" | grep gammahost-)" ]'
+row "preview --points --interp natural: the after half through that table" 0 '' \
+  'gh preview "$M" four.fake --at 0.08 --output tp.png --ffmpeg "$tools" --quiet --points "0/0 64/80 192/230 255/255" --interp natural' \
+  '{ printf "fakeclip 4 2 yuv444p 25/1\n"; head -c 24 tp.png; } > tp-before.fake &&
+   { printf "fakeclip 4 2 yuv444p 25/1\n"; tail -c 24 tp.png; } > tp-after.fake &&
+   mapped tp-before.fake tp-after.fake 4 2 24 natural.txt'
 row "a decoder that fails: its message, exit 1, nothing written" 1 'fake: decoder broke' \
   'FAKE_FFMPEG_FAIL=decode gh filter "$M" four.fake failed.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) decoding four.fake" stderr.txt && [ ! -e failed.nut ] &&

@@ -26,9 +26,9 @@ TEST(CurvesFile, CompositeCurveApplies) {
     // after the first would be refused on their own and are not looked at.
     const std::string file = Words({4, 5,                           //
                                     3, 0,   0, 100, 64,  255, 255,  // composite
-                                    2, 255, 0, 0,   0,              // falling: read past
-                                    2, 0,   0, 0,   0,              // equal inputs: read past
-                                    2, 0,   0, 300, 255,            // out of range: read past
+                                    2, 255, 0, 0,   0,              // falling
+                                    2, 0,   0, 0,   0,              // equal inputs
+                                    2, 0,   0, 300, 255,            // out of range
                                     2, 0,   0, 255, 255});
     std::vector<KeyPoint> points;
     ASSERT_EQ(ParseCurvesFile(file, &points), "");
@@ -42,6 +42,27 @@ TEST(CurvesFile, CompositeCurveApplies) {
     EXPECT_EQ(points[18], (KeyPoint{252, 180}));
 }
 
+TEST(CurvesFile, ColourCurvesAreNeverRead) {
+    // Whatever follows the composite curve leaves its points as they are.
+    std::string twentyPoints = Words({20});
+    for (int i = 0; i < 20; ++i) twentyPoints += Words({i, i});
+    const std::string composite = Words({2, 0, 0, 255, 255});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a colour curve of twenty points", Words({4, 2}) + composite + twentyPoints},
+        {"a colour curve of one point", Words({4, 2}) + composite + Words({1, 0, 0})},
+        {"the colour curves missing", Words({4, 5}) + composite},
+        {"the file ends inside a colour curve", Words({4, 2}) + composite + Words({4, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        std::vector<KeyPoint> points;
+        EXPECT_EQ(ParseCurvesFile(c.bytes, &points), "") << c.what;
+        EXPECT_EQ(points, (std::vector<KeyPoint>{{0, 0}, {255, 255}})) << c.what;
+    }
+}
+
 TEST(CurvesFile, Refusals) {
     std::string twenty = Words({1, 1, 20});
     for (int i = 0; i < 20; ++i) twenty += Words({i, i});
@@ -53,16 +74,14 @@ TEST(CurvesFile, Refusals) {
         {"empty", "", "too short"},
         {"version only", Words({4}), "too short"},
         {"no curves", Words({4, 0}), "no curves"},
-        {"count past the end", Words({4, 1}), "ends before curve 1 of 1"},
-        {"second curve missing", Words({4, 2, 2, 0, 0, 255, 255}), "ends before curve 2 of 2"},
-        {"points past the end", Words({4, 1, 3, 0, 0, 255, 255}), "ends inside curve 1 of 1"},
-        {"half a word short", Words({4, 1, 2, 0, 0, 255}) + "\xff", "ends inside curve 1"},
-        {"later curve past the end", Words({4, 2, 2, 0, 0, 255, 255, 4, 0, 0}),
-         "ends inside curve 2 of 2"},
-        {"one point", Words({4, 1, 1, 0, 0}), "curve 1 of 1 has 1 point; a curve has 2 to 19"},
+        {"count past the end", Words({4, 1}), "ends before the composite curve (1 of 1)"},
+        {"points past the end", Words({4, 1, 3, 0, 0, 255, 255}),
+         "ends inside the composite curve (1 of 1)"},
+        {"half a word short", Words({4, 1, 2, 0, 0, 255}) + "\xff", "ends inside the composite"},
+        {"one point", Words({4, 1, 1, 0, 0}),
+         "the composite curve (1 of 1) has 1 point; a curve has 2 to 19"},
         {"twenty points", twenty, "has 20 points"},
-        {"later curve of one point", Words({4, 2, 2, 0, 0, 255, 255, 1, 0, 0}),
-         "curve 2 of 2 has 1 point;"},
+        {"twenty points before colour curves", Words({4, 3}) + twenty.substr(4), "(1 of 3) has 20"},
         {"composite not increasing", Words({4, 1, 3, 0, 0, 10, 128, 20, 128}),
          "not strictly increasing"},
         {"composite out of range", Words({4, 1, 2, 0, 0, 256, 255}), "out of range"},
@@ -86,7 +105,8 @@ TEST(CurvesFile, ReadFromDisk) {
         std::string path, message;
     } failures[] = {
         {missing, "cannot read curves file " + missing},
-        {bad.string(), "curves file " + bad.string() + ": curve 1 of 1 has 1 point;"},
+        {bad.string(),
+         "curves file " + bad.string() + ": the composite curve (1 of 1) has 1 point;"},
     };
     for (const auto& f : failures) {
         try {

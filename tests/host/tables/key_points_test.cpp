@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_fields.h"
+
 namespace {
 
 struct Case {
@@ -14,28 +16,10 @@ struct Case {
     std::string name, interpolation, points, result;
 };
 
-std::vector<std::string> Split(const std::string& line, const std::string& by) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t at; (at = line.find(by, start)) != std::string::npos; start = at + by.size())
-        fields.push_back(line.substr(start, at - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 std::vector<Case> ReadCases() {
-    std::ifstream in(GF_KEY_POINT_CASES);
     std::vector<Case> cases;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        if (line.empty() || line[0] == '#') continue;
-        const auto f = Split(line, " | ");
-        if (f.size() != 4) {
-            ADD_FAILURE() << "line " << n << " has " << f.size() << " fields";
-            continue;
-        }
+    for (const auto& [n, f] : ReadCaseLines(GF_KEY_POINT_CASES, 4))
         cases.push_back({n, f[0], f[1], f[2], f[3]});
-    }
     return cases;
 }
 
@@ -69,6 +53,8 @@ TEST(KeyPoints, TextForms) {
     } good[] = {
         {"0/0 255/255", 2},
         {"  0/0\t\t128/100   255/255  ", 3},
+        {"0/0,255/255", 2},  // as a link writes them
+        {",0/0, 128/100,,255/255,", 3},
     };
     for (const auto& g : good) {
         std::vector<KeyPoint> points;
@@ -83,7 +69,8 @@ TEST(KeyPoints, TextForms) {
         {"0/0 /255", "bad point"},
         {"0/0 1234567/255", "bad point"},  // no overflow into a small number
         {"0/0 255/255 -", "bad point"},
-        {"0/0,255/255", "bad point"},
+        {"0/0;255/255", "bad point \"0/0;255/255\""},
+        {"0/0,/255", "bad point \"/255\""},
         {"   ", "fewer than two points (0 given)"},
         {"10/20 5/30", "not strictly increasing: 5/30 after 10/20"},
         {"0/0 -1/3", "point -1/3 out of range"},
