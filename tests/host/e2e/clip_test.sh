@@ -11,7 +11,9 @@
 # ffprobe (a 6.0 one), but for the MPEG-TS rows, left out there: that
 # ffprobe crashes on any .ts file. With an ffprobe as old as 4.1 one would not: that
 # ffprobe reads notes.txt as a text animation (its tty demuxer), a 640x400
-# clip, so "an input that is no clip" is filtered.
+# clip, so "an input that is no clip" is filtered. Under Wine every row
+# holds with npm's Windows ffmpeg.exe 4.1 and ffprobe.exe 5.1, those that
+# send signals or empty the PATH in a Windows form.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 host=$1 M=$(realpath -- "$2") tools=${3:+$(realpath -- "$3")}
