@@ -341,11 +341,14 @@ row "an interrupted run leaves nothing" 1 'interrupted' \
 # on large frames, so that one left alone would run on for many seconds
 # after the end of its input. The children go with gammahost: none of the
 # processes that name the clip (by a path unique to this run) is left.
+# The kill comes a second after the file beside OUTPUT is made (Wine takes
+# a while to start gammahost), with both children running.
 gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 0.1; done; return 1; }
 row "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
   'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
    echo old > killed/out.mp4 &&
    { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+     for _ in $(seq 100); do ls killed/out.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
 
