@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <utility>
 
 #include "host/system/child_process.h"
 #include "host/system/host_error.h"
@@ -24,6 +25,24 @@ std::string Unquote(const std::string& value) {
         out += value[i];
     }
     return out;
+}
+
+// The "key=value" lines of ffprobe's flat output, in order, the values
+// unquoted. A Windows ffprobe ends its lines with "\r\n".
+std::vector<std::pair<std::string, std::string>> FlatLines(const std::string& flat) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t start = 0;
+    while (start < flat.size()) {
+        std::size_t end = flat.find('\n', start);
+        if (end == std::string::npos) end = flat.size();
+        std::string line = flat.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            lines.emplace_back(line.substr(0, eq), Unquote(line.substr(eq + 1)));
+    }
+    return lines;
 }
 
 // "30000/1001", or with sep ':' "8:9".
@@ -111,16 +130,7 @@ std::vector<std::string> ProbeArguments(const std::string& program, const MediaF
 ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     std::map<int, Fields> streams;
     Fields format;
-    std::size_t start = 0;
-    while (start < flat.size()) {
-        std::size_t end = flat.find('\n', start);
-        if (end == std::string::npos) end = flat.size();
-        std::string line = flat.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq), value = Unquote(line.substr(eq + 1));
+    for (const auto& [key, value] : FlatLines(flat)) {
         const std::string streamPrefix = "streams.stream.";
         if (key.compare(0, streamPrefix.size(), streamPrefix) == 0) {
             char* rest = nullptr;
@@ -242,6 +252,19 @@ std::vector<std::string> CountArguments(const std::string& program, const ClipIn
             MediaPath(input)};
 }
 
+std::int64_t ParseCountedPackets(const std::string& flat) {
+    for (const auto& [key, value] : FlatLines(flat)) {
+        const std::string field = ".nb_read_packets";
+        if (key.size() < field.size() ||
+            key.compare(key.size() - field.size(), field.size(), field))
+            continue;
+        char* end = nullptr;
+        const long long n = std::strtoll(value.c_str(), &end, 10);
+        return end != value.c_str() && *end == '\0' && n > 0 ? n : 0;
+    }
+    return 0;
+}
+
 void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
     if (packets <= 0) return;
     clip.frames = packets;
@@ -289,13 +312,7 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
                            ChildProcess::kPipeOutput);
         const std::string counted = count.ReadAll();
-        const std::string key = "nb_read_packets=";
-        const auto at = counted.find(key);
-        if (count.Wait() == 0 && at != std::string::npos)
-            UseCountedFrames(
-                clip, std::atoll(Unquote(counted.substr(at + key.size(),
-                                                        counted.find('\n', at) - at - key.size()))
-                                     .c_str()));
+        if (count.Wait() == 0) UseCountedFrames(clip, ParseCountedPackets(counted));
     }
     if (IsInterlaced(clip.video().fieldOrder)) {
         ChildProcess fields(tools.ffprobe, FieldArguments("ffprobe", clip, input),

@@ -89,6 +89,9 @@ void UseFirstFrameFields(ClipInfo& clip, const std::string& flat);
 
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input);
+// The packets counted in the flat output of CountArguments' ffprobe; 0 where
+// it holds no count.
+std::int64_t ParseCountedPackets(const std::string& flat);
 
 // How gammahost hands a path to ffmpeg and ffprobe: always as a file, so
 // that a name like "concat:a|b" or "-y" is never taken for a protocol or an

@@ -3,20 +3,34 @@
 # small clips made here. The exactness rows compare a lossless output with
 # ffmpeg's own lutyuv given the curve as an expression: luma as the module's
 # table says, chroma as the source's, byte for byte.
-#   clip_test.sh GAMMAHOST MODULE [FFMPEG_DIR]
+#   clip_test.sh GAMMAHOST MODULE [FFMPEG_DIR [RUNNER...]]
 # With FFMPEG_DIR, gammahost runs the ffmpeg and ffprobe there (first on its
-# PATH); the clips and what the rows check them against still come from the
-# system's. Every row holds with the ffmpeg 4.1 build npm ships and its
+# PATH, WINEPATH behind a RUNNER such as the Wine wrapper, where they are
+# Windows builds); the clips and what the rows check them against still come
+# from the system's. Every row holds with the ffmpeg 4.1 build npm ships and its
 # ffprobe (a 6.0 one), but for the MPEG-TS rows, left out there: that
 # ffprobe crashes on any .ts file. With an ffprobe as old as 4.1 one would not: that
 # ffprobe reads notes.txt as a text animation (its tty demuxer), a 640x400
-# clip, so "an input that is no clip" is filtered.
+# clip, so "an input that is no clip" is filtered. Under Wine every row
+# holds with npm's Windows ffmpeg.exe 4.1 and ffprobe.exe 5.1, those that
+# send signals or empty the PATH in a Windows form.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 host=$1 M=$(realpath -- "$2") tools=${3:+$(realpath -- "$3")}
-e2e_setup "$host"
+shift $(($# < 3 ? $# : 3))
+e2e_setup "$host" "$@"
 system_ffmpeg=$(command -v ffmpeg) system_ffprobe=$(command -v ffprobe)
-if [ -n "$tools" ]; then PATH=$tools:$PATH; fi
+# Under Wine the PATH gammahost searches is Windows', from WINEPATH.
+if on_wine; then
+  export WINEPATH="Z:${tools//\//\\}"
+elif [ -n "$tools" ]; then
+  PATH=$tools:$PATH
+fi
+# The programs gammahost runs, by the names it looks for, and a PATH
+# without them for COMMAND.
+exe=$(on_wine && echo .exe)
+tool() { if on_wine; then echo "$tools/$1.exe"; else command -v "$1"; fi; }
+without_path() { if on_wine; then WINEPATH= "$@"; else PATH=/nonexistent "$@"; fi; }
 
 ff() { "$system_ffmpeg" -nostdin -hide_banner -v error -y "$@"; }
 probe() { "$system_ffprobe" -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
@@ -161,8 +175,8 @@ for s in "cfr.nut constant rate" "steps.mkv 10 then 30 frames/s" "short.mkv vide
   set -- $s
   src=$1 stem=${1%.*}
   shift
-  # npm's ffprobe crashes on any MPEG-TS file.
-  if [ -n "$tools" ] && [ "$src" = jump.ts ]; then continue; fi
+  # npm's Linux ffprobe crashes on any MPEG-TS file (its Windows one does not).
+  if [ -n "$tools" ] && ! on_wine && [ "$src" = jump.ts ]; then continue; fi
   row "times: $*, into .mkv" 0 '' \
     "gh filter \"\$M\" $src $stem-t.mkv --quiet -- -c:v ffv1" \
     "same_times $stem-t.mkv $src && same_lead $stem-t.mkv $src"
@@ -234,11 +248,11 @@ row "audio and subtitles copied where the container takes them" 0 '' \
   'gh filter "$M" subtitled.mkv copy.mkv --quiet' \
   '[ "$(probe copy.mkv stream=codec_name | tr "\n" " ")" = "h264 pcm_s16le subrip " ]'
 row "--ffmpeg DIR finds the programs there" 0 '' \
-  'mkdir -p tools && ln -sf "$(command -v ffmpeg)" tools/ffmpeg && ln -sf "$(command -v ffprobe)" tools/ffprobe &&
-   PATH=/nonexistent gh filter "$M" av.mp4 via-dir.nut --quiet --ffmpeg tools' '[ -s via-dir.nut ]'
-row --native "progress on a terminal" 0 '*' \
-  'script -qec "$e2e_host filter $M av.mp4 progress.nut" /dev/null > tty.txt' \
-  'grep -q "frame 25, " tty.txt'
+  'mkdir -p tools && ln -sf "$(tool ffmpeg)" tools/ffmpeg$exe && ln -sf "$(tool ffprobe)" tools/ffprobe$exe &&
+   without_path gh filter "$M" av.mp4 via-dir.nut --quiet --ffmpeg tools' '[ -s via-dir.nut ]'
+row "progress on a terminal" 0 '*' \
+  'on_tty tty.txt filter "$M" av.mp4 progress.nut' \
+  'screen_text tty.txt | grep -q "frame 25, "'
 
 # --- preview ---------------------------------------------------------------------
 row "preview: two halves of the stored size, upright" 0 'before and after, written to p.png' \
@@ -285,9 +299,9 @@ row "preview: seconds with their unit, and a clock time echoed as given" 0 'fram
 row "preview: --output is required" 2 '--output FILE is required' 'gh preview "$M" av.mp4'
 
 # --- errors --------------------------------------------------------------------------
-row "no ffmpeg on the PATH" 1 'ffmpeg was not found on the PATH: install ffmpeg' \
-  'PATH=/nonexistent gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
-row "no ffmpeg in --ffmpeg DIR" 1 'no ffmpeg in empty' \
+row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
+  'without_path gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
+row "no ffmpeg in --ffmpeg DIR" 1 "no ffmpeg$exe in empty" \
   'mkdir -p empty && gh filter "$M" av.mp4 none.mp4 --ffmpeg empty'
 row "a missing input: ffprobe's reason" 1 'cannot read missing.mp4: No such file or directory' \
   'gh filter "$M" missing.mp4 none.mp4' '[ ! -e none.mp4 ]'
@@ -301,8 +315,9 @@ row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unkn
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+# Under Wine, /dev/stdin is Linux's device seen through the drive Z:.
 row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
-  'filter reads INPUT more than once: /dev/stdin is an open descriptor, not a file' \
+  "filter reads INPUT more than once: /dev/stdin is $(on_wine && echo a device || echo an open descriptor), not a file" \
   'gh filter "$M" /dev/stdin from-stdin.mp4 < av.mp4' '[ ! -e from-stdin.mp4 ]'
 row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
 row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
@@ -314,20 +329,26 @@ row "an extension without a default encoder" 2 'no default video encoder for ".a
 row "an OUTPUT without an extension" 2 'out has no extension to choose a container by' \
   'gh filter "$M" av.mp4 out' '[ ! -e out ]'
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
-row --native "an interrupted run leaves nothing" 1 'interrupted' \
+# SIGTERM, or under Wine Ctrl+C (Windows has no SIGTERM), which a
+# background job ignores unless it is given back, once the encoder writes.
+row "an interrupted run leaves nothing" 1 'interrupted' \
   'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
-   { "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
-   sleep 1 && kill -TERM $! && wait $!' \
+   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
+   for _ in $(seq 100); do ls cut.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done &&
+   kill -$(on_wine && echo INT || echo TERM) $! && wait $!' \
   '[ ! -e cut.mp4 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # SIGKILL, which no handler of ours sees, with the encoder at its slowest
 # on large frames, so that one left alone would run on for many seconds
 # after the end of its input. The children go with gammahost: none of the
 # processes that name the clip (by a path unique to this run) is left.
+# The kill comes a second after the file beside OUTPUT is made (Wine takes
+# a while to start gammahost), with both children running.
 gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 0.1; done; return 1; }
-row --native "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
+row "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
   'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
    echo old > killed/out.mp4 &&
-   { "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+   { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+     for _ in $(seq 100); do ls killed/out.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'
 

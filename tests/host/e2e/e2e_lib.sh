@@ -83,5 +83,8 @@ on_tty() {
   shift
   script -qec "$(printf '%q ' "${e2e_runner[@]}" "$e2e_host" "$@")" "$file" > /dev/null
 }
+# The text on the screen that on_tty wrote: Wine's console moves the
+# cursor right over spaces, and its other control sequences are left out.
+screen_text() { perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g' "$1"; }
 # Standard output equals what another gammahost call writes.
 out_same() { "${e2e_runner[@]}" "$e2e_host" "$@" > expected.txt 2> /dev/null < /dev/null && cmp -s stdout.txt expected.txt; }

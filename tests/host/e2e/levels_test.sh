@@ -2,7 +2,8 @@
 # End-to-end cases of gammahost levels.
 #   levels_test.sh GAMMAHOST MODULE STANDIN_DIR [RUNNER...]
 # STANDIN_DIR holds the stand-ins for ffmpeg and ffprobe, which serve both
-# sides; the real ffmpeg is tried natively.
+# sides; the real ffmpeg is tried natively, and under Wine where
+# GF_WINDOWS_FFMPEG names a folder of Windows builds of ffmpeg and ffprobe.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
 host=$1 M=$2 tools=$(realpath -- "$3")
@@ -47,8 +48,14 @@ row "--module --plot: histogram before and after, median at mid-grey" 0 '' \
    out_has "the median 150 maps to 127"'
 
 # --- clips, through ffmpeg (the Linux one cannot serve the Windows build) -----------
+# The clips are the system ffmpeg's on either side.
+real=--native
+if on_wine && [ -n "${GF_WINDOWS_FFMPEG:-}" ]; then
+  real=
+  export WINEPATH="Z:${GF_WINDOWS_FFMPEG//\//\\}"
+fi
 # The same three frames as 4x2 yuv420p, losslessly in FFV1.
-if ! on_wine; then
+if [ -z "$real" ] || ! on_wine; then
   { for y in 50 150 250; do plane "$y" 8; plane 128 4; done; } > three.yuv
   ffmpeg -v error -f rawvideo -pix_fmt yuv420p -s 4x2 -r 10 -i three.yuv -c:v ffv1 three.nut
   # 310 frames whose luma is the frame's number (modulo 256), long enough
@@ -57,23 +64,23 @@ if ! on_wine; then
     -c:v ffv1 long.nut
   printf 'not a clip' > text.mp4
 fi
-row --native "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
+row $real "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
   'out_line "three.nut: 3 of 3 frames of 4x2, 24 luma samples" && out_line "  minimum   50" &&
    out_line "  median    150" && out_line "  maximum   250"'
-row --native "a clip: --sample 1 reads the middle frame" 0 '' 'gh levels three.nut --sample 1' \
+row $real "a clip: --sample 1 reads the middle frame" 0 '' 'gh levels three.nut --sample 1' \
   'out_line "three.nut: 1 of 3 frames of 4x2, 8 luma samples" && out_line "  minimum   150" &&
    out_line "  maximum   150"'
 # 310 frames by ffprobe's packet count: one sample seeks to the middle (the
 # first frame from 15.45 s on); three are picked from one run (frames 51,
 # 155 and 258, whose luma is 258 - 256).
-row --native "a long clip: one sample seeks to its time" 0 '' 'gh levels long.nut --sample 1' \
+row $real "a long clip: one sample seeks to its time" 0 '' 'gh levels long.nut --sample 1' \
   'out_has "long.nut: 1 frame of 4x2 spread over 30.90 s" && out_line "  minimum   155" &&
    out_line "  maximum   155"'
-row --native "a long clip: three samples from one run" 0 '' 'gh levels long.nut --sample 3' \
+row $real "a long clip: three samples from one run" 0 '' 'gh levels long.nut --sample 3' \
   'out_line "long.nut: 3 of 310 frames of 4x2, 24 luma samples" && out_line "  minimum   2" &&
    out_line "  median    51" && out_line "  maximum   155"'
-row --native "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
-row --native "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
+row $real "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
+row $real "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
 
 # --- clips through the stand-ins for ffmpeg and ffprobe, on both sides ------------
 # Stand-in clips: "fakeclip W H PIXFMT RATE" and planar frames.

@@ -247,6 +247,23 @@ TEST(UseCountedFrames, AverageRateFromThePacketCount) {
     }
 }
 
+// What ffprobe -count_packets prints; a Windows ffprobe ends its lines
+// with "\r\n".
+TEST(ParseCountedPackets, TheCountOrNone) {
+    const struct {
+        const char* flat;
+        long long packets;
+    } cases[] = {
+        {"streams.stream.0.nb_read_packets=\"310\"\n", 310},
+        {"streams.stream.0.nb_read_packets=\"310\"\r\n", 310},
+        {"streams.stream.2.nb_read_packets=\"7\"", 7},
+        {"streams.stream.0.nb_read_packets=\"N/A\"\n", 0},
+        {"streams.stream.0.nb_frames=\"25\"\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseCountedPackets(c.flat), c.packets) << c.flat;
+}
+
 TEST(ProbeArguments, PathIsAlwaysAFile) {
     const auto args = ProbeArguments("ffprobe", MediaFeatures{}, "-y|concat:x");
     EXPECT_EQ(args.front(), "ffprobe");
