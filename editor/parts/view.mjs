@@ -5,6 +5,7 @@ import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
 import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
+import { IDENTITY, PLANAR_FORMATS, conversion, convertColumns, framePlanes, planeHistogram } from "./planes.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
@@ -257,11 +258,15 @@ $("save-ini").addEventListener("click", () => {
 // ---- Preview -------------------------------------------------------------
 
 // The picture is drawn at its shown size into work and read back; the
-// preview shows it before and after, split at the divider.
+// preview shows it before and after, split at the divider. A clip's frame
+// is read in its decoder's planes instead, converted at its own size, and
+// scaled through full where the view is smaller.
 const previewCanvas = $("preview");
 const previewCtx = previewCanvas.getContext("2d");
 const work = new OffscreenCanvas(1, 1);
 const workCtx = work.getContext("2d", { willReadFrequently: true });
+const full = new OffscreenCanvas(1, 1);
+const fullCtx = full.getContext("2d");
 const words = image => new Uint32Array(image.data.buffer);
 
 // The table's input for each luma, for the range the box says.
@@ -272,24 +277,44 @@ function rangeInputs() {
   return inputs.table;
 }
 
+// The conversion of a frame's planes, for the range the box says.
+let conversions = {};
+function frameConversion(frame) {
+  const key = [$("full-range").checked, frame.shiftX + frame.shiftY > 0].join();
+  return (conversions[key] ||= conversion($("full-range").checked, frame.shiftX + frame.shiftY > 0));
+}
+
+// A playing clip's histogram counts every other row: the curve shows it
+// scaled to its tallest bar all the same.
 function analyse() {
-  state.histogram = lumaHistogram(words(state.source), rangeInputs());
+  state.histogram = state.frame ? planeHistogram(state.frame, video.paused ? 1 : 2)
+    : lumaHistogram(words(state.source), rangeInputs());
 }
 
 // What the table changes, the "after" columns; the "before" ones too when
 // the divider has moved or the picture is new.
 function renderPreview() {
-  const { source, out } = state;
-  if (!source) return;
-  const w = source.width, h = source.height, edge = Math.round(state.split * w);
-  mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
-  let from = edge;
-  if (state.shownEdge !== edge) {
-    copyColumns(words(source), words(out), w, 0, edge);
-    state.shownEdge = edge;
-    from = 0;
+  const { source, frame, out } = state;
+  if (!source && !frame) return;
+  const w = out.width, edge = Math.round(state.split * w), fresh = state.shownEdge !== edge;
+  if (frame) {
+    const conv = frameConversion(frame);
+    convertColumns(frame, state.table, conv, words(out), edge, w);
+    if (fresh) convertColumns(frame, IDENTITY, conv, words(out), 0, edge);
+  } else {
+    mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
+    if (fresh) copyColumns(words(source), words(out), w, 0, edge);
   }
-  if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, h);
+  state.shownEdge = edge;
+  const from = fresh ? 0 : edge;
+  if (from < w) {
+    if (out.width === previewCanvas.width && out.height === previewCanvas.height) {
+      previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
+    } else {
+      fullCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
+      previewCtx.drawImage(full, 0, 0, previewCanvas.width, previewCanvas.height);
+    }
+  }
   placeDivider();
 }
 
@@ -307,20 +332,28 @@ function shownSize({ width, height }) {
   return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
 }
 
-// The picture (or the clip's frame now shown) read at its shown size.
-function grab() {
+const resize = (canvas, w, h) => {
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+};
+
+// The picture (or the clip's frame now shown) read at its shown size, or
+// the clip's frame in its planes, where the decoder gave them.
+function grab(frame = null) {
   const [w, h] = shownSize(state.picture);
-  if (work.width !== w || work.height !== h) {
-    work.width = w;
-    work.height = h;
+  state.frame = frame;
+  state.source = null;
+  if (!frame) {
+    resize(work, w, h);
+    workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
+    state.source = workCtx.getImageData(0, 0, w, h);
   }
-  workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
-  state.source = workCtx.getImageData(0, 0, w, h);
-  if (!state.out || state.out.width !== w || state.out.height !== h) {
-    state.out = new ImageData(w, h);
-    previewCanvas.width = w;
-    previewCanvas.height = h;
-  }
+  const [ow, oh] = frame ? [frame.width, frame.height] : [w, h];
+  if (!state.out || state.out.width !== ow || state.out.height !== oh) state.out = new ImageData(ow, oh);
+  resize(previewCanvas, w, h);
+  if (ow !== w || oh !== h) resize(full, ow, oh);
   // Set only when it changes: a style change each frame costs a layout.
   const cssWidth = state.actualSize ? w / devicePixelRatio + "px" : "";
   if (previewCanvas.style.width !== cssWidth) previewCanvas.style.width = cssWidth;
@@ -330,8 +363,8 @@ function grab() {
 
 // A new frame of the same picture: its histogram and both halves, the
 // table as it stands.
-function showFrame() {
-  grab();
+function showFrame(frame) {
+  grab(frame);
   drawCurve();
   renderPreview();
 }
@@ -394,7 +427,7 @@ $("full-range").addEventListener("change", () => { analyse(); update(); });
 $("actual-size").addEventListener("change", e => {
   state.actualSize = e.target.checked;
   document.body.classList.toggle("actual-size", state.actualSize);
-  if (state.picture) showFrame();
+  if (state.picture) showFrame(state.frame);
 });
 
 // ---- Clips ---------------------------------------------------------------
@@ -405,11 +438,45 @@ const clock = t => t.toFixed(3) + " s";
 // Each clip opened, and each one closed, ends the frame callbacks of the one before.
 let clipRun = 0;
 
-function onClipFrame(run, frame) {
+// The frame the clip shows now, in its planes: null where the decoder's
+// are not 8-bit Y'CbCr or the frame is turned, and the browser's RGB is
+// read instead. The buffer that spare holds may be filled: it is not the
+// shown frame's.
+let spare = null;
+async function readPlanes() {
+  let frame;
+  try {
+    frame = new VideoFrame(video);
+  } catch {
+    return null;
+  }
+  try {
+    const sub = PLANAR_FORMATS[frame.format];
+    if (!sub || frame.rotation || frame.flip) return null;
+    const rect = frame.visibleRect, size = frame.allocationSize({ rect });
+    const buffer = spare && spare.length >= size ? spare : new Uint8Array(size);
+    spare = null;
+    const layout = await frame.copyTo(buffer, { rect });
+    return Object.assign(framePlanes(buffer, layout, rect.width, rect.height, sub), { buffer });
+  } catch {
+    return null;
+  } finally {
+    frame.close();
+  }
+}
+// The planes of the frame shown before are free once another is.
+function keepPlanes(frame) {
+  if (state.frame && state.frame !== frame) spare = state.frame.buffer;
+  return frame;
+}
+
+async function onClipFrame(run, frame) {
+  if (run !== clipRun) return;
+  const planes = await readPlanes();
   if (run !== clipRun) return;
   state.frameTime = frame.mediaTime;
   state.framesShown++;
-  showFrame();
+  showFrame(keepPlanes(planes));
   $("clip-clock").textContent = clock(frame.mediaTime) + " of " + clock(video.duration);
   if (document.activeElement !== $("clip-time")) $("clip-time").value = frame.mediaTime;
   if (document.activeElement !== $("clip-at")) $("clip-at").value = frame.mediaTime.toFixed(3);
@@ -425,6 +492,7 @@ function closeClip() {
   video.load();
   $("clip-controls").classList.add("hidden");
   state.frameTime = -1;
+  state.frame = null;
 }
 
 // Resolves on the clip's first frame, or rejects when it cannot be played.
@@ -468,9 +536,11 @@ async function openClip(file) {
   $("clip-time").max = video.duration;
   $("clip-at").max = video.duration;
   $("play").textContent = "Play";
-  grab();
-  update();
   const run = ++clipRun;
+  const planes = await readPlanes();
+  if (run !== clipRun) return;
+  grab(planes);
+  update();
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
 }
 

@@ -1,0 +1,78 @@
+// A clip's frame in its decoder's own planes: Y' through the table, as the
+// module maps it, and then Y'CbCr to RGB once, as gammahost preview shows
+// a frame. Mapping Y' before the conversion keeps the colours that RGB
+// would have clipped, and the picture follows preview's even where the
+// browser's own conversion would round or clip otherwise. No DOM: node's
+// tests import this file.
+//
+// A frame: { width, height, y, u, v, yStride, cStride, shiftX, shiftY },
+// the planes 8-bit Uint8Arrays, Cb and Cr subsampled by 2^shiftX across
+// and 2^shiftY down.
+
+// Decoder formats of 8-bit planes, and their chroma subsampling.
+export const PLANAR_FORMATS = { I420: [1, 1], I420A: [1, 1], I422: [1, 0], I444: [0, 0], I444A: [0, 0] };
+
+export const IDENTITY = Uint8Array.from({ length: 256 }, (_, i) => i);
+
+// Fixed point with 16 fraction bits: a sum of table entries shifted down
+// is the value, rounded as the entries say, offset into CLAMP.
+const ONE = 65536;
+const CLAMP_BIAS = 1024;
+const CLAMP = Uint8Array.from({ length: 2 * CLAMP_BIAS + 256 }, (_, i) => Math.min(255, Math.max(0, i - CLAMP_BIAS)));
+
+// The terms of BT.601 Y'CbCr to R'G'B' for each 8-bit value, video range
+// (Y' 16..235, Cb and Cr 16..240) or full. Their sum is rounded once, as
+// preview's ffmpeg converts 4:4:4; subsampled chroma it converts on a fast
+// path that shares one Cb, Cr pair among the pixels it covers and takes
+// each term down to a whole number before it adds them, and so does this
+// (measured against its pictures: within 1, a mean of 0.001).
+export function conversion(full, subsampled) {
+  const yScale = full ? 1 : 255 / 219, yZero = full ? 0 : 16, cScale = full ? 1 : 255 / 224;
+  const whole = subsampled ? t => Math.floor(t + 1e-9) * ONE : t => Math.round(t * ONE);
+  const at = f => Int32Array.from({ length: 256 }, (_, v) => whole(f(v)));
+  const y = at(v => (v - yZero) * yScale);
+  for (let v = 0; v < 256; v++) y[v] += (CLAMP_BIAS * ONE) + (subsampled ? 0 : ONE / 2);
+  return {
+    y,
+    rv: at(v => 1.402 * (v - 128) * cScale),
+    gu: at(v => -0.344136 * (v - 128) * cScale),
+    gv: at(v => -0.714136 * (v - 128) * cScale),
+    bu: at(v => 1.772 * (v - 128) * cScale),
+  };
+}
+
+// Columns from..to of each row into dst (RGBA words, the frame's width
+// a row): each pixel's Y' through lut, then converted by conv, opaque.
+export function convertColumns(frame, lut, conv, dst, from, to) {
+  const { width, height, y, u, v, yStride, cStride, shiftX, shiftY } = frame;
+  const { y: ty, rv, gu, gv, bu } = conv;
+  for (let row = 0; row < height; row++) {
+    const yRow = row * yStride, cRow = (row >> shiftY) * cStride, out = row * width;
+    for (let x = from; x < to; x++) {
+      const l = ty[lut[y[yRow + x]]], c = cRow + (x >> shiftX), cb = u[c], cr = v[c];
+      dst[out + x] = (CLAMP[(l + rv[cr]) >> 16] | (CLAMP[(l + gu[cb] + gv[cr]) >> 16] << 8) |
+        (CLAMP[(l + bu[cb]) >> 16] << 16) | 0xff000000) >>> 0;
+    }
+  }
+}
+
+// The 256 counts of the frame's Y', the table's inputs, over every
+// step-th row.
+export function planeHistogram(frame, step = 1) {
+  const counts = new Uint32Array(256), { width, height, y, yStride } = frame;
+  for (let row = 0; row < height; row += step)
+    for (let p = row * yStride, end = p + width; p < end; p++) counts[y[p]]++;
+  return Array.from(counts);
+}
+
+// The frame's planes from a buffer that holds them as layout (the offset
+// and stride of each, in the decoder's order) says.
+export function framePlanes(buffer, layout, width, height, [shiftX, shiftY]) {
+  const plane = (k, rows) => new Uint8Array(buffer.buffer, buffer.byteOffset + layout[k].offset,
+    layout[k].stride * (rows - 1) + (k ? (width + (1 << shiftX) - 1) >> shiftX : width));
+  const chromaRows = (height + (1 << shiftY) - 1) >> shiftY;
+  return {
+    width, height, shiftX, shiftY, yStride: layout[0].stride, cStride: layout[1].stride,
+    y: plane(0, height), u: plane(1, chromaRows), v: plane(2, chromaRows),
+  };
+}
