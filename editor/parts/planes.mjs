@@ -41,17 +41,27 @@ export function conversion(full, subsampled) {
   };
 }
 
-// Columns from..to of each row into dst (RGBA words, the frame's width
-// a row): each pixel's Y' through lut, then converted by conv, opaque.
-export function convertColumns(frame, lut, conv, dst, from, to) {
-  const { width, height, y, u, v, yStride, cStride, shiftX, shiftY } = frame;
-  const { y: ty, rv, gu, gv, bu } = conv;
-  for (let row = 0; row < height; row++) {
-    const yRow = row * yStride, cRow = (row >> shiftY) * cStride, out = row * width;
+// Which of the frame's columns and rows each one shown is: all of them at
+// its own size, else the nearest to each shown pixel's centre, so that
+// every pixel shown is one of the frame's.
+export function sampling(frame, width, height) {
+  const pick = (n, of) => Int32Array.from({ length: n }, (_, i) => Math.min(of - 1, Math.floor((i + 0.5) * of / n)));
+  return { width, height, cols: pick(width, frame.width), rows: pick(height, frame.height) };
+}
+
+// Columns from..to of each row shown (at, from sampling) into dst, RGBA
+// words: each pixel's Y' through lut, then converted by conv, opaque.
+export function convertColumns(frame, at, lut, conv, dst, from, to) {
+  const { y, u, v, yStride, cStride, shiftX, shiftY } = frame;
+  const { width, height, cols, rows } = at, { rv, gu, gv, bu } = conv;
+  const ty = new Int32Array(256);
+  for (let i = 0; i < 256; i++) ty[i] = conv.y[lut[i]];
+  for (let r = 0; r < height; r++) {
+    const yRow = rows[r] * yStride, cRow = (rows[r] >> shiftY) * cStride, out = r * width;
     for (let x = from; x < to; x++) {
-      const l = ty[lut[y[yRow + x]]], c = cRow + (x >> shiftX), cb = u[c], cr = v[c];
-      dst[out + x] = (CLAMP[(l + rv[cr]) >> 16] | (CLAMP[(l + gu[cb] + gv[cr]) >> 16] << 8) |
-        (CLAMP[(l + bu[cb]) >> 16] << 16) | 0xff000000) >>> 0;
+      const col = cols[x], l = ty[y[yRow + col]], c = cRow + (col >> shiftX), cb = u[c], cr = v[c];
+      dst[out + x] = CLAMP[(l + rv[cr]) >> 16] | (CLAMP[(l + gu[cb] + gv[cr]) >> 16] << 8) |
+        (CLAMP[(l + bu[cb]) >> 16] << 16) | 0xff000000;
     }
   }
 }

@@ -5,7 +5,7 @@ import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
 import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
-import { IDENTITY, PLANAR_FORMATS, conversion, convertColumns, framePlanes, planeHistogram } from "./planes.mjs";
+import { IDENTITY, PLANAR_FORMATS, conversion, convertColumns, framePlanes, planeHistogram, sampling } from "./planes.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
@@ -259,14 +259,11 @@ $("save-ini").addEventListener("click", () => {
 
 // The picture is drawn at its shown size into work and read back; the
 // preview shows it before and after, split at the divider. A clip's frame
-// is read in its decoder's planes instead, converted at its own size, and
-// scaled through full where the view is smaller.
+// is read in its decoder's planes instead and converted at its shown size.
 const previewCanvas = $("preview");
 const previewCtx = previewCanvas.getContext("2d");
 const work = new OffscreenCanvas(1, 1);
 const workCtx = work.getContext("2d", { willReadFrequently: true });
-const full = new OffscreenCanvas(1, 1);
-const fullCtx = full.getContext("2d");
 const words = image => new Uint32Array(image.data.buffer);
 
 // The table's input for each luma, for the range the box says.
@@ -277,6 +274,15 @@ function rangeInputs() {
   return inputs.table;
 }
 
+// Which of the frame's pixels are shown, for its size and the view's.
+let sampled = null;
+function frameSampling(frame) {
+  const { width, height } = state.out;
+  if (!sampled || sampled.of !== frame.width + "x" + frame.height || sampled.width !== width || sampled.height !== height)
+    sampled = Object.assign(sampling(frame, width, height), { of: frame.width + "x" + frame.height });
+  return sampled;
+}
+
 // The conversion of a frame's planes, for the range the box says.
 let conversions = {};
 function frameConversion(frame) {
@@ -284,10 +290,10 @@ function frameConversion(frame) {
   return (conversions[key] ||= conversion($("full-range").checked, frame.shiftX + frame.shiftY > 0));
 }
 
-// A playing clip's histogram counts every other row: the curve shows it
+// A playing clip's histogram counts every fourth row: the curve shows it
 // scaled to its tallest bar all the same.
 function analyse() {
-  state.histogram = state.frame ? planeHistogram(state.frame, video.paused ? 1 : 2)
+  state.histogram = state.frame ? planeHistogram(state.frame, video.paused ? 1 : 4)
     : lumaHistogram(words(state.source), rangeInputs());
 }
 
@@ -298,23 +304,16 @@ function renderPreview() {
   if (!source && !frame) return;
   const w = out.width, edge = Math.round(state.split * w), fresh = state.shownEdge !== edge;
   if (frame) {
-    const conv = frameConversion(frame);
-    convertColumns(frame, state.table, conv, words(out), edge, w);
-    if (fresh) convertColumns(frame, IDENTITY, conv, words(out), 0, edge);
+    const conv = frameConversion(frame), at = frameSampling(frame);
+    convertColumns(frame, at, state.table, conv, words(out), edge, w);
+    if (fresh) convertColumns(frame, at, IDENTITY, conv, words(out), 0, edge);
   } else {
     mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
     if (fresh) copyColumns(words(source), words(out), w, 0, edge);
   }
   state.shownEdge = edge;
   const from = fresh ? 0 : edge;
-  if (from < w) {
-    if (out.width === previewCanvas.width && out.height === previewCanvas.height) {
-      previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
-    } else {
-      fullCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
-      previewCtx.drawImage(full, 0, 0, previewCanvas.width, previewCanvas.height);
-    }
-  }
+  if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
   placeDivider();
 }
 
@@ -350,10 +349,8 @@ function grab(frame = null) {
     workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
     state.source = workCtx.getImageData(0, 0, w, h);
   }
-  const [ow, oh] = frame ? [frame.width, frame.height] : [w, h];
-  if (!state.out || state.out.width !== ow || state.out.height !== oh) state.out = new ImageData(ow, oh);
+  if (!state.out || state.out.width !== w || state.out.height !== h) state.out = new ImageData(w, h);
   resize(previewCanvas, w, h);
-  if (ow !== w || oh !== h) resize(full, ow, oh);
   // Set only when it changes: a style change each frame costs a layout.
   const cssWidth = state.actualSize ? w / devicePixelRatio + "px" : "";
   if (previewCanvas.style.width !== cssWidth) previewCanvas.style.width = cssWidth;
