@@ -18,7 +18,10 @@ export const IDENTITY = Uint8Array.from({ length: 256 }, (_, i) => i);
 // is the value, rounded as the entries say, offset into CLAMP.
 const ONE = 65536;
 const CLAMP_BIAS = 1024;
-const CLAMP = Uint8Array.from({ length: 2 * CLAMP_BIAS + 256 }, (_, i) => Math.min(255, Math.max(0, i - CLAMP_BIAS)));
+function clampTable() {
+  return Uint8Array.from({ length: 2 * CLAMP_BIAS + 256 }, (_, i) => Math.min(255, Math.max(0, i - CLAMP_BIAS)));
+}
+const CLAMP = clampTable();
 
 // The terms of BT.601 Y'CbCr to R'G'B' for each 8-bit value, video range
 // (Y' 16..235, Cb and Cr 16..240) or full. Their sum is rounded once, as
@@ -85,4 +88,44 @@ export function framePlanes(buffer, layout, width, height, [shiftX, shiftY]) {
     width, height, shiftX, shiftY, yStride: layout[0].stride, cStride: layout[1].stride,
     y: plane(0, height), u: plane(1, chromaRows), v: plane(2, chromaRows),
   };
+}
+
+// The frame cut across into n bands of the rows shown, each with its own
+// copy of the plane rows it reads (from a row where the chroma's starts)
+// and its part of the sampling: converted apart, they make the whole.
+export function bands(frame, at, n) {
+  const out = [], { width, cols, rows } = at;
+  for (let k = 0; k < n; k++) {
+    const r0 = Math.floor(k * at.height / n), r1 = Math.floor((k + 1) * at.height / n);
+    if (r0 === r1) continue;
+    const chroma0 = rows[r0] >> frame.shiftY, chroma1 = (rows[r1 - 1] >> frame.shiftY) + 1, y0 = chroma0 << frame.shiftY;
+    const y1 = Math.min(frame.height, chroma1 << frame.shiftY);
+    out.push({
+      r0,
+      frame: {
+        ...frame, height: y1 - y0, buffer: undefined,
+        y: frame.y.slice(y0 * frame.yStride, Math.min(frame.y.length, y1 * frame.yStride)),
+        u: frame.u.slice(chroma0 * frame.cStride, Math.min(frame.u.length, chroma1 * frame.cStride)),
+        v: frame.v.slice(chroma0 * frame.cStride, Math.min(frame.v.length, chroma1 * frame.cStride)),
+      },
+      at: { width, height: r1 - r0, cols, rows: rows.slice(r0, r1).map(r => r - y0) },
+    });
+  }
+  return out;
+}
+
+// A worker's handler: a band converted, before the edge through the first
+// table and after it through the second, sent back as RGBA words.
+function serveBands() {
+  onmessage = ({ data: { band, at, luts, conv, edge } }) => {
+    const pixels = new Uint32Array(at.width * at.height);
+    convertColumns(band, at, luts[0], conv, pixels, 0, edge);
+    convertColumns(band, at, luts[1], conv, pixels, edge, at.width);
+    postMessage(pixels, [pixels.buffer]);
+  };
+}
+
+// The script of a worker that converts bands: the same code as here.
+export function converterSource() {
+  return `"use strict";\nconst CLAMP_BIAS = ${CLAMP_BIAS};\nconst CLAMP = (${clampTable})();\n${convertColumns}\n(${serveBands})();\n`;
 }

@@ -5,7 +5,9 @@ import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
 import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
-import { IDENTITY, PLANAR_FORMATS, conversion, convertColumns, framePlanes, planeHistogram, sampling } from "./planes.mjs";
+import {
+  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram, sampling,
+} from "./planes.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
@@ -467,17 +469,90 @@ function keepPlanes(frame) {
   return frame;
 }
 
-async function onClipFrame(run, frame) {
+// Workers that convert a playing clip's frames, a band each, from the
+// same code as the page's own: as many as the machine has cores to spare,
+// none where the browser starts none.
+let converters;
+function startConverters() {
+  converters = [];
+  try {
+    const url = URL.createObjectURL(new Blob([converterSource()], { type: "text/javascript" }));
+    const n = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+    for (let k = 0; k < n; k++) converters.push(new Worker(url));
+  } catch {
+    converters = [];
+  }
+}
+// A band's pixels from a worker, or null when it failed. The band's plane
+// rows move to the worker.
+function convertBand(worker, message) {
+  return new Promise(resolve => {
+    const done = e => {
+      worker.removeEventListener("message", done);
+      worker.removeEventListener("error", done);
+      resolve(e.type === "message" ? e.data : null);
+    };
+    worker.addEventListener("message", done);
+    worker.addEventListener("error", done);
+    const { y, u, v } = message.band;
+    worker.postMessage(message, [y.buffer, u.buffer, v.buffer]);
+  });
+}
+
+// A playing clip's new frame through the workers. The page's own
+// conversion shows it instead when the table, the range or the divider
+// changed meanwhile, or a worker failed (then the workers are not used
+// again).
+async function showFrameInWorkers(frame) {
+  grab(frame);
+  drawCurve();
+  const { out, table } = state, conv = frameConversion(frame), at = frameSampling(frame);
+  const edge = Math.round(state.split * out.width);
+  const parts = bands(frame, at, converters.length);
+  const pixels = await Promise.all(parts.map((part, k) =>
+    convertBand(converters[k], { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge })));
+  if (pixels.includes(null)) converters = [];
+  const same = state.frame === frame && state.out === out && state.table === table &&
+    frameConversion(frame) === conv && Math.round(state.split * out.width) === edge;
+  if (!same || pixels.includes(null)) {
+    renderPreview();
+    return;
+  }
+  parts.forEach((part, k) => words(out).set(pixels[k], part.r0 * out.width));
+  state.shownEdge = edge;
+  previewCtx.putImageData(out, 0, 0);
+  placeDivider();
+}
+
+// Each frame the clip presents is read at once and shown after the one
+// before it: at 25 frames a second on a 60 Hz screen some come 33 ms
+// apart, less than a frame may take. One that waits gives way to a newer.
+let waiting = null, showing = false;
+function onClipFrame(run, frame) {
   if (run !== clipRun) return;
-  const planes = await readPlanes();
-  if (run !== clipRun) return;
-  state.frameTime = frame.mediaTime;
-  state.framesShown++;
-  showFrame(keepPlanes(planes));
-  $("clip-clock").textContent = clock(frame.mediaTime) + " of " + clock(video.duration);
-  if (document.activeElement !== $("clip-time")) $("clip-time").value = frame.mediaTime;
-  if (document.activeElement !== $("clip-at")) $("clip-at").value = frame.mediaTime.toFixed(3);
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
+  waiting = { run, time: frame.mediaTime, planes: readPlanes() };
+  if (!showing) showWaiting();
+}
+
+async function showWaiting() {
+  showing = true;
+  while (waiting) {
+    const { run, time, planes: reading } = waiting;
+    waiting = null;
+    const planes = await reading;
+    if (run !== clipRun) continue;
+    state.frameTime = time;
+    state.framesShown++;
+    if (converters === undefined) startConverters();
+    if (planes && !video.paused && converters.length) await showFrameInWorkers(keepPlanes(planes));
+    else showFrame(keepPlanes(planes));
+    if (run !== clipRun) continue;
+    $("clip-clock").textContent = clock(time) + " of " + clock(video.duration);
+    if (document.activeElement !== $("clip-time")) $("clip-time").value = time;
+    if (document.activeElement !== $("clip-at")) $("clip-at").value = time.toFixed(3);
+  }
+  showing = false;
 }
 
 function closeClip() {
