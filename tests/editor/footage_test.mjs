@@ -23,12 +23,13 @@ after(async () => {
 
 const open = fragment => browser.open(pagePath, fragment).then(p => (page = p));
 
-// One second of ffmpeg's test pattern at 25 frames a second, 160x120,
-// tagged as BT.601 video range unless the options say otherwise.
+// One second of ffmpeg's test pattern at 25 frames a second, 160x120
+// unless size says otherwise, tagged as BT.601 video range unless the
+// options say otherwise.
 const TAGS = ["-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"];
-function makeClip(name, options, filter = "null") {
+function makeClip(name, options, filter = "null", size = "160x120") {
   const file = join(scratch, name);
-  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:d=1:r=25", "-vf", filter, ...TAGS, ...options, file]);
+  ffmpeg(["-f", "lavfi", "-i", `testsrc2=s=${size}:d=1:r=25`, "-vf", filter, ...TAGS, ...options, file]);
   return file;
 }
 const vp9 = (pixFmt, range = "tv") => ["-c:v", "libvpx-vp9", "-pix_fmt", pixFmt, "-color_range", range, "-crf", "20", "-b:v", "0", "-deadline", "realtime"];
@@ -146,6 +147,27 @@ test("a playing clip shows its frames through the table as it stands", async () 
   assert.ok(frameTime >= 0.9, "the last frame shown is at " + frameTime + " s");
   assert.equal(await page.textContent("#play"), "Play");
   assertLikePreview(await beforeAndAfter(), file, frameTime, moduleTable(["Gamma=2.2"]), false, "the last frame");
+});
+
+test("a clip wider than the view shows, at each pixel, the frame's pixel nearest its centre", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("wide.webm", vp9("yuv420p"), "null", "1000x150");
+  await openClip(file);
+  assert.deepEqual(await page.$eval("#preview", c => [c.width, c.height]), [640, 96]);
+  const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
+  const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const shownPixels = frame => {
+    const out = Buffer.alloc(640 * 96 * 3);
+    for (let r = 0; r < 96; r++)
+      for (let x = 0; x < 640; x++)
+        frame.copy(out, 3 * (r * 640 + x), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)) + 3);
+    return out;
+  };
+  const [b, a] = await beforeAndAfter();
+  for (const [got, lut, half] of [[b, IDENTITY, "before"], [a, table, "after"]]) {
+    const d = difference(got, shownPixels(mappedFrame(file, 0, lut, false)));
+    assert.ok(d.max <= 2 && d.mean < 0.5, `${half}: ${JSON.stringify(d)}`);
+  }
 });
 
 test("a file that is no clip is refused with a message, and the picture stays", async () => {
