@@ -125,7 +125,7 @@ async function clip() {
     });
     await checkClipRow("1080p clip, its last frame", file);
     const size = await page.$eval("#preview", c => c.width + "x" + c.height);
-    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of 100 frames mapped and shown ` +
+    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
       `in ${run.seconds.toFixed(2)} s, ${(run.frames / run.seconds).toFixed(1)} frames a second; the player dropped ${run.dropped} of ${run.decoded}`);
   }
 }

@@ -93,20 +93,27 @@ export function framePlanes(buffer, layout, width, height, [shiftX, shiftY]) {
 // The frame cut across into n bands of the rows shown, each with its own
 // copy of the plane rows it reads (from a row where the chroma's starts)
 // and its part of the sampling: converted apart, they make the whole.
-export function bands(frame, at, n) {
+// reuse[k], where given, holds buffers of band k's planes from before
+// ({ y, u, v }) to copy into, where they are large enough.
+export function bands(frame, at, n, reuse = []) {
   const out = [], { width, cols, rows } = at;
+  const copy = (plane, from, to, old) => {
+    const into = old && old.byteLength >= to - from ? new Uint8Array(old, 0, to - from) : new Uint8Array(to - from);
+    into.set(plane.subarray(from, to));
+    return into;
+  };
   for (let k = 0; k < n; k++) {
     const r0 = Math.floor(k * at.height / n), r1 = Math.floor((k + 1) * at.height / n);
     if (r0 === r1) continue;
     const chroma0 = rows[r0] >> frame.shiftY, chroma1 = (rows[r1 - 1] >> frame.shiftY) + 1, y0 = chroma0 << frame.shiftY;
-    const y1 = Math.min(frame.height, chroma1 << frame.shiftY);
+    const y1 = Math.min(frame.height, chroma1 << frame.shiftY), old = reuse[out.length] || {};
+    const chroma = (plane, buffer) => copy(plane, chroma0 * frame.cStride, Math.min(plane.length, chroma1 * frame.cStride), buffer);
     out.push({
       r0,
       frame: {
         ...frame, height: y1 - y0, buffer: undefined,
-        y: frame.y.slice(y0 * frame.yStride, Math.min(frame.y.length, y1 * frame.yStride)),
-        u: frame.u.slice(chroma0 * frame.cStride, Math.min(frame.u.length, chroma1 * frame.cStride)),
-        v: frame.v.slice(chroma0 * frame.cStride, Math.min(frame.v.length, chroma1 * frame.cStride)),
+        y: copy(frame.y, y0 * frame.yStride, Math.min(frame.y.length, y1 * frame.yStride), old.y),
+        u: chroma(frame.u, old.u), v: chroma(frame.v, old.v),
       },
       at: { width, height: r1 - r0, cols, rows: rows.slice(r0, r1).map(r => r - y0) },
     });
@@ -115,13 +122,16 @@ export function bands(frame, at, n) {
 }
 
 // A worker's handler: a band converted, before the edge through the first
-// table and after it through the second, sent back as RGBA words.
+// table and after it through the second, into RGBA words (in pixels where
+// that fits). The words and the band's planes go back, to serve again.
 function serveBands() {
-  onmessage = ({ data: { band, at, luts, conv, edge } }) => {
-    const pixels = new Uint32Array(at.width * at.height);
-    convertColumns(band, at, luts[0], conv, pixels, 0, edge);
-    convertColumns(band, at, luts[1], conv, pixels, edge, at.width);
-    postMessage(pixels, [pixels.buffer]);
+  onmessage = ({ data: { band, at, luts, conv, edge, pixels } }) => {
+    const size = at.width * at.height;
+    const words = pixels && pixels.length === size ? pixels : new Uint32Array(size);
+    convertColumns(band, at, luts[0], conv, words, 0, edge);
+    convertColumns(band, at, luts[1], conv, words, edge, at.width);
+    const { y, u, v } = band;
+    postMessage({ pixels: words, y: y.buffer, u: u.buffer, v: v.buffer }, [words.buffer, y.buffer, u.buffer, v.buffer]);
   };
 }
 

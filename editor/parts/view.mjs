@@ -472,7 +472,7 @@ function keepPlanes(frame) {
 // Workers that convert a playing clip's frames, a band each, from the
 // same code as the page's own: as many as the machine has cores to spare,
 // none where the browser starts none.
-let converters;
+let converters, returned = [];
 function startConverters() {
   converters = [];
   try {
@@ -483,8 +483,9 @@ function startConverters() {
     converters = [];
   }
 }
-// A band's pixels from a worker, or null when it failed. The band's plane
-// rows move to the worker.
+// A band's pixels and plane buffers back from a worker, or null when it
+// failed. The band's plane rows move to the worker, and the pixels of the
+// band before, to be filled again.
 function convertBand(worker, message) {
   return new Promise(resolve => {
     const done = e => {
@@ -495,7 +496,7 @@ function convertBand(worker, message) {
     worker.addEventListener("message", done);
     worker.addEventListener("error", done);
     const { y, u, v } = message.band;
-    worker.postMessage(message, [y.buffer, u.buffer, v.buffer]);
+    worker.postMessage(message, [y.buffer, u.buffer, v.buffer, ...(message.pixels ? [message.pixels.buffer] : [])]);
   });
 }
 
@@ -508,9 +509,11 @@ async function showFrameInWorkers(frame) {
   drawCurve();
   const { out, table } = state, conv = frameConversion(frame), at = frameSampling(frame);
   const edge = Math.round(state.split * out.width);
-  const parts = bands(frame, at, converters.length);
-  const pixels = await Promise.all(parts.map((part, k) =>
-    convertBand(converters[k], { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge })));
+  const parts = bands(frame, at, converters.length, returned);
+  const replies = await Promise.all(parts.map((part, k) => convertBand(converters[k],
+    { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge, pixels: returned[k]?.pixels })));
+  returned = replies.map(r => r || {});
+  const pixels = replies.map(r => r?.pixels ?? null);
   if (pixels.includes(null)) converters = [];
   const same = state.frame === frame && state.out === out && state.table === table &&
     frameConversion(frame) === conv && Math.round(state.split * out.width) === edge;

@@ -293,7 +293,7 @@ test("a frame's bands, converted apart by the workers' script, make the frame co
         const joined = new Uint32Array(whole.length);
         for (const part of bands(frame, at, n)) {
           worker.onmessage({ data: { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge } });
-          joined.set(worker.reply, part.r0 * shown[0]);
+          joined.set(worker.reply.pixels, part.r0 * shown[0]);
         }
         assert.deepEqual(Array.from(joined), Array.from(whole), `${name}, edge ${edge}, ${n} bands`);
       }
