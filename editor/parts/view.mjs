@@ -422,7 +422,8 @@ async function openImage(file) {
 
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
-$("full-range").addEventListener("change", () => { analyse(); update(); });
+// A clip's frame converts by the range, its "before" half too.
+$("full-range").addEventListener("change", () => { state.shownEdge = -1; analyse(); update(); });
 $("actual-size").addEventListener("change", e => {
   state.actualSize = e.target.checked;
   document.body.classList.toggle("actual-size", state.actualSize);

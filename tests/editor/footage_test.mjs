@@ -134,6 +134,13 @@ test("a clip's range comes from its own tags, and full range maps Y' as 0 to 255
   await openClip(file);
   assert.equal(await page.isChecked("#full-range"), true);
   assertLikePreview(await beforeAndAfter(), file, 0, moduleTable(["Gamma=0.6"]), true, "full range");
+  // Told otherwise, the page converts the frame, both halves, as video
+  // range: the "before" half at once, the divider left where it stands.
+  await page.press("#divider", "End");
+  await page.uncheck("#full-range");
+  const before = difference(await shown(), mappedFrame(file, 0, IDENTITY, false));
+  assert.ok(before.max <= 2 && before.mean < 0.5, "before, as video range: " + JSON.stringify(before));
+  assertLikePreview(await beforeAndAfter(), file, 0, moduleTable(["Gamma=0.6"]), false, "full range shown as video range");
 });
 
 test("a playing clip shows its frames through the table as it stands", async () => {
