@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { openBrowser } from "../tests/editor/browser.mjs";
-import { ffmpeg, mappedExactly, pagePath } from "../tests/editor/helpers.mjs";
+import { ffmpeg, mappedExactly, mappedFrame, pagePath } from "../tests/editor/helpers.mjs";
 
 const CHANGES = 15;
 const scratch = mkdtempSync(join(tmpdir(), "editor-bench-"));
@@ -33,6 +33,36 @@ async function checkRow(label) {
     const want = mappedExactly(before.slice(4 * p, 4 * p + 3), table, full);
     if (want.join() !== after.slice(4 * p, 4 * p + 3).join())
       throw new Error(`${label}: pixel ${p} of the middle row is ${after.slice(4 * p, 4 * p + 3)}, not ${want}`);
+  }
+  await page.evaluate(() => { window.gammaEditor.state.split = 0.55; document.getElementById("divider").dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft" })); });
+}
+
+// The middle row of the clip's frame as the page shows it, all before and
+// all after: each within 2 levels a channel of ffmpeg's conversion of the
+// frame with its Y' through the page's table, as gammahost preview makes
+// it. Smaller than the frame, the page shows the pixel nearest each shown
+// pixel's centre.
+async function checkClipRow(label, file) {
+  const [before, after, table, full, at, width, y, height] = await page.evaluate(() => {
+    const s = window.gammaEditor.state, y = s.out.height >> 1;
+    const row = split => {
+      s.split = split;
+      s.shownEdge = -1;
+      document.getElementById("divider").dispatchEvent(new KeyboardEvent("keydown", { key: split ? "End" : "Home" }));
+      return Array.from(s.out.data.subarray(4 * y * s.out.width, 4 * (y + 1) * s.out.width));
+    };
+    return [row(1), row(0), Array.from(s.table), document.getElementById("full-range").checked, s.frameTime, s.out.width, y, s.out.height];
+  });
+  const [W, H] = [1920, 1080], nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
+  const identity = Array.from({ length: 256 }, (_, i) => i);
+  for (const [got, lut, half] of [[before, identity, "before"], [after, table, "after"]]) {
+    const frame = mappedFrame(file, at, lut, full), row = nearest(y, height, H);
+    for (let p = 0; p < width; p++) {
+      const want = frame.subarray(3 * (row * W + nearest(p, width, W)), 3 * (row * W + nearest(p, width, W)) + 3);
+      for (let c = 0; c < 3; c++)
+        if (Math.abs(got[4 * p + c] - want[c]) > 2)
+          throw new Error(`${label}, ${half}: pixel ${p} of the middle row is ${got.slice(4 * p, 4 * p + 3)}, not ${want.join()}`);
+    }
   }
   await page.evaluate(() => { window.gammaEditor.state.split = 0.55; document.getElementById("divider").dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft" })); });
 }
@@ -84,7 +114,7 @@ async function clip() {
     await page.setInputFiles("#open-clip", file);
     await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "clip-1080p.mp4" &&
       window.gammaEditor.state.frameTime === 0);
-    await checkRow("1080p clip");
+    await checkClipRow("1080p clip", file);
     const run = await page.evaluate(async () => {
       const v = document.getElementById("clip"), s = window.gammaEditor.state;
       const shown0 = s.framesShown, t0 = performance.now();
@@ -93,9 +123,9 @@ async function clip() {
       const q = v.getVideoPlaybackQuality();
       return { frames: s.framesShown - shown0, seconds: (performance.now() - t0) / 1000, decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames };
     });
-    await checkRow("1080p clip, its last frame");
+    await checkClipRow("1080p clip, its last frame", file);
     const size = await page.$eval("#preview", c => c.width + "x" + c.height);
-    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of 100 frames mapped and shown ` +
+    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
       `in ${run.seconds.toFixed(2)} s, ${(run.frames / run.seconds).toFixed(1)} frames a second; the player dropped ${run.dropped} of ${run.decoded}`);
   }
 }

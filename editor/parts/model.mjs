@@ -19,6 +19,7 @@ export function newState() {
     picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name }
     actualSize: false,   // the 1:1 view: one pixel of the picture to one of the screen
     source: null,        // ImageData of the picture at its shown size
+    frame: null,         // or a clip's frame in its decoder's planes (planes.mjs)
     out: null,           // ImageData of what the preview shows
     shownEdge: -1,       // the column where "after" starts in out; -1: out is stale
     histogram: new Array(256).fill(0),  // of the picture's Y', the table's inputs

@@ -6,6 +6,9 @@ import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
 import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
 import {
+  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram, sampling,
+} from "./planes.mjs";
+import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
 } from "./model.mjs";
@@ -257,7 +260,8 @@ $("save-ini").addEventListener("click", () => {
 // ---- Preview -------------------------------------------------------------
 
 // The picture is drawn at its shown size into work and read back; the
-// preview shows it before and after, split at the divider.
+// preview shows it before and after, split at the divider. A clip's frame
+// is read in its decoder's planes instead and converted at its shown size.
 const previewCanvas = $("preview");
 const previewCtx = previewCanvas.getContext("2d");
 const work = new OffscreenCanvas(1, 1);
@@ -272,24 +276,46 @@ function rangeInputs() {
   return inputs.table;
 }
 
+// Which of the frame's pixels are shown, for its size and the view's.
+let sampled = null;
+function frameSampling(frame) {
+  const { width, height } = state.out;
+  if (!sampled || sampled.of !== frame.width + "x" + frame.height || sampled.width !== width || sampled.height !== height)
+    sampled = Object.assign(sampling(frame, width, height), { of: frame.width + "x" + frame.height });
+  return sampled;
+}
+
+// The conversion of a frame's planes, for the range the box says.
+let conversions = {};
+function frameConversion(frame) {
+  const key = [$("full-range").checked, frame.shiftX + frame.shiftY > 0].join();
+  return (conversions[key] ||= conversion($("full-range").checked, frame.shiftX + frame.shiftY > 0));
+}
+
+// A playing clip's histogram counts every fourth row: the curve shows it
+// scaled to its tallest bar all the same.
 function analyse() {
-  state.histogram = lumaHistogram(words(state.source), rangeInputs());
+  state.histogram = state.frame ? planeHistogram(state.frame, video.paused ? 1 : 4)
+    : lumaHistogram(words(state.source), rangeInputs());
 }
 
 // What the table changes, the "after" columns; the "before" ones too when
 // the divider has moved or the picture is new.
 function renderPreview() {
-  const { source, out } = state;
-  if (!source) return;
-  const w = source.width, h = source.height, edge = Math.round(state.split * w);
-  mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
-  let from = edge;
-  if (state.shownEdge !== edge) {
-    copyColumns(words(source), words(out), w, 0, edge);
-    state.shownEdge = edge;
-    from = 0;
+  const { source, frame, out } = state;
+  if (!source && !frame) return;
+  const w = out.width, edge = Math.round(state.split * w), fresh = state.shownEdge !== edge;
+  if (frame) {
+    const conv = frameConversion(frame), at = frameSampling(frame);
+    convertColumns(frame, at, state.table, conv, words(out), edge, w);
+    if (fresh) convertColumns(frame, at, IDENTITY, conv, words(out), 0, edge);
+  } else {
+    mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
+    if (fresh) copyColumns(words(source), words(out), w, 0, edge);
   }
-  if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, h);
+  state.shownEdge = edge;
+  const from = fresh ? 0 : edge;
+  if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
   placeDivider();
 }
 
@@ -307,20 +333,26 @@ function shownSize({ width, height }) {
   return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
 }
 
-// The picture (or the clip's frame now shown) read at its shown size.
-function grab() {
+const resize = (canvas, w, h) => {
+  if (canvas.width !== w || canvas.height !== h) {
+    canvas.width = w;
+    canvas.height = h;
+  }
+};
+
+// The picture (or the clip's frame now shown) read at its shown size, or
+// the clip's frame in its planes, where the decoder gave them.
+function grab(frame = null) {
   const [w, h] = shownSize(state.picture);
-  if (work.width !== w || work.height !== h) {
-    work.width = w;
-    work.height = h;
+  state.frame = frame;
+  state.source = null;
+  if (!frame) {
+    resize(work, w, h);
+    workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
+    state.source = workCtx.getImageData(0, 0, w, h);
   }
-  workCtx.drawImage(state.picture.drawable, 0, 0, w, h);
-  state.source = workCtx.getImageData(0, 0, w, h);
-  if (!state.out || state.out.width !== w || state.out.height !== h) {
-    state.out = new ImageData(w, h);
-    previewCanvas.width = w;
-    previewCanvas.height = h;
-  }
+  if (!state.out || state.out.width !== w || state.out.height !== h) state.out = new ImageData(w, h);
+  resize(previewCanvas, w, h);
   // Set only when it changes: a style change each frame costs a layout.
   const cssWidth = state.actualSize ? w / devicePixelRatio + "px" : "";
   if (previewCanvas.style.width !== cssWidth) previewCanvas.style.width = cssWidth;
@@ -330,8 +362,8 @@ function grab() {
 
 // A new frame of the same picture: its histogram and both halves, the
 // table as it stands.
-function showFrame() {
-  grab();
+function showFrame(frame) {
+  grab(frame);
   drawCurve();
   renderPreview();
 }
@@ -390,11 +422,12 @@ async function openImage(file) {
 
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
-$("full-range").addEventListener("change", () => { analyse(); update(); });
+// A clip's frame converts by the range, its "before" half too.
+$("full-range").addEventListener("change", () => { state.shownEdge = -1; analyse(); update(); });
 $("actual-size").addEventListener("change", e => {
   state.actualSize = e.target.checked;
   document.body.classList.toggle("actual-size", state.actualSize);
-  if (state.picture) showFrame();
+  if (state.picture) showFrame(state.frame);
 });
 
 // ---- Clips ---------------------------------------------------------------
@@ -405,15 +438,125 @@ const clock = t => t.toFixed(3) + " s";
 // Each clip opened, and each one closed, ends the frame callbacks of the one before.
 let clipRun = 0;
 
+// The frame the clip shows now, in its planes: null where the decoder's
+// are not 8-bit Y'CbCr or the frame is turned, and the browser's RGB is
+// read instead. The buffer that spare holds may be filled: it is not the
+// shown frame's.
+let spare = null;
+async function readPlanes() {
+  let frame;
+  try {
+    frame = new VideoFrame(video);
+  } catch {
+    return null;
+  }
+  try {
+    const sub = PLANAR_FORMATS[frame.format];
+    if (!sub || frame.rotation || frame.flip) return null;
+    const rect = frame.visibleRect, size = frame.allocationSize({ rect });
+    const buffer = spare && spare.length >= size ? spare : new Uint8Array(size);
+    spare = null;
+    const layout = await frame.copyTo(buffer, { rect });
+    return Object.assign(framePlanes(buffer, layout, rect.width, rect.height, sub), { buffer });
+  } catch {
+    return null;
+  } finally {
+    frame.close();
+  }
+}
+// The planes of the frame shown before are free once another is.
+function keepPlanes(frame) {
+  if (state.frame && state.frame !== frame) spare = state.frame.buffer;
+  return frame;
+}
+
+// Workers that convert a playing clip's frames, a band each, from the
+// same code as the page's own: as many as the machine has cores to spare,
+// none where the browser starts none.
+let converters, returned = [];
+function startConverters() {
+  converters = [];
+  try {
+    const url = URL.createObjectURL(new Blob([converterSource()], { type: "text/javascript" }));
+    const n = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+    for (let k = 0; k < n; k++) converters.push(new Worker(url));
+  } catch {
+    converters = [];
+  }
+}
+// A band's pixels and plane buffers back from a worker, or null when it
+// failed. The band's plane rows move to the worker, and the pixels of the
+// band before, to be filled again.
+function convertBand(worker, message) {
+  return new Promise(resolve => {
+    const done = e => {
+      worker.removeEventListener("message", done);
+      worker.removeEventListener("error", done);
+      resolve(e.type === "message" ? e.data : null);
+    };
+    worker.addEventListener("message", done);
+    worker.addEventListener("error", done);
+    const { y, u, v } = message.band;
+    worker.postMessage(message, [y.buffer, u.buffer, v.buffer, ...(message.pixels ? [message.pixels.buffer] : [])]);
+  });
+}
+
+// A playing clip's new frame through the workers. The page's own
+// conversion shows it instead when the table, the range or the divider
+// changed meanwhile, or a worker failed (then the workers are not used
+// again).
+async function showFrameInWorkers(frame) {
+  grab(frame);
+  drawCurve();
+  const { out, table } = state, conv = frameConversion(frame), at = frameSampling(frame);
+  const edge = Math.round(state.split * out.width);
+  const parts = bands(frame, at, converters.length, returned);
+  const replies = await Promise.all(parts.map((part, k) => convertBand(converters[k],
+    { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge, pixels: returned[k]?.pixels })));
+  returned = replies.map(r => r || {});
+  const pixels = replies.map(r => r?.pixels ?? null);
+  if (pixels.includes(null)) converters = [];
+  const same = state.frame === frame && state.out === out && state.table === table &&
+    frameConversion(frame) === conv && Math.round(state.split * out.width) === edge;
+  if (!same || pixels.includes(null)) {
+    renderPreview();
+    return;
+  }
+  parts.forEach((part, k) => words(out).set(pixels[k], part.r0 * out.width));
+  state.shownEdge = edge;
+  previewCtx.putImageData(out, 0, 0);
+  placeDivider();
+}
+
+// Each frame the clip presents is read at once and shown after the one
+// before it: at 25 frames a second on a 60 Hz screen some come 33 ms
+// apart, less than a frame may take. One that waits gives way to a newer.
+let waiting = null, showing = false;
 function onClipFrame(run, frame) {
   if (run !== clipRun) return;
-  state.frameTime = frame.mediaTime;
-  state.framesShown++;
-  showFrame();
-  $("clip-clock").textContent = clock(frame.mediaTime) + " of " + clock(video.duration);
-  if (document.activeElement !== $("clip-time")) $("clip-time").value = frame.mediaTime;
-  if (document.activeElement !== $("clip-at")) $("clip-at").value = frame.mediaTime.toFixed(3);
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
+  waiting = { run, time: frame.mediaTime, planes: readPlanes() };
+  if (!showing) showWaiting();
+}
+
+async function showWaiting() {
+  showing = true;
+  while (waiting) {
+    const { run, time, planes: reading } = waiting;
+    waiting = null;
+    const planes = await reading;
+    if (run !== clipRun) continue;
+    state.frameTime = time;
+    state.framesShown++;
+    if (converters === undefined) startConverters();
+    if (planes && !video.paused && converters.length) await showFrameInWorkers(keepPlanes(planes));
+    else showFrame(keepPlanes(planes));
+    if (run !== clipRun) continue;
+    $("clip-clock").textContent = clock(time) + " of " + clock(video.duration);
+    if (document.activeElement !== $("clip-time")) $("clip-time").value = time;
+    if (document.activeElement !== $("clip-at")) $("clip-at").value = time.toFixed(3);
+  }
+  showing = false;
 }
 
 function closeClip() {
@@ -425,6 +568,7 @@ function closeClip() {
   video.load();
   $("clip-controls").classList.add("hidden");
   state.frameTime = -1;
+  state.frame = null;
 }
 
 // Resolves on the clip's first frame, or rejects when it cannot be played.
@@ -468,9 +612,11 @@ async function openClip(file) {
   $("clip-time").max = video.duration;
   $("clip-at").max = video.duration;
   $("play").textContent = "Play";
-  grab();
-  update();
   const run = ++clipRun;
+  const planes = await readPlanes();
+  if (run !== clipRun) return;
+  grab(planes);
+  update();
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
 }
 

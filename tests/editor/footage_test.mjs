@@ -9,7 +9,7 @@ import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { openBrowser } from "./browser.mjs";
-import { env, ffmpeg, gammahost, mappedExactly, moduleTable, pagePath, rgbOf } from "./helpers.mjs";
+import { env, ffmpeg, gammahost, mappedExactly, mappedFrame, moduleTable, pagePath, rgbOf } from "./helpers.mjs";
 
 let browser, page, scratch;
 before(async () => {
@@ -23,12 +23,13 @@ after(async () => {
 
 const open = fragment => browser.open(pagePath, fragment).then(p => (page = p));
 
-// One second of ffmpeg's test pattern at 25 frames a second, 160x120,
-// tagged as BT.601 video range unless the options say otherwise.
+// One second of ffmpeg's test pattern at 25 frames a second, 160x120
+// unless size says otherwise, tagged as BT.601 video range unless the
+// options say otherwise.
 const TAGS = ["-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"];
-function makeClip(name, options, filter = "null") {
+function makeClip(name, options, filter = "null", size = "160x120") {
   const file = join(scratch, name);
-  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:d=1:r=25", "-vf", filter, ...TAGS, ...options, file]);
+  ffmpeg(["-f", "lavfi", "-i", `testsrc2=s=${size}:d=1:r=25`, "-vf", filter, ...TAGS, ...options, file]);
   return file;
 }
 const vp9 = (pixFmt, range = "tv") => ["-c:v", "libvpx-vp9", "-pix_fmt", pixFmt, "-color_range", range, "-crf", "20", "-b:v", "0", "-deadline", "realtime"];
@@ -76,6 +77,16 @@ function assertMapped(b, a, table, full, label) {
   assert.deepEqual(difference(a, want), { max: 0, mean: 0, pixels: b.length / 3 }, label);
 }
 
+// A clip's frame before and after, each within 2 levels a channel of the
+// frame as gammahost preview makes it, and within half a level on the mean.
+const IDENTITY = Array.from({ length: 256 }, (_, i) => i);
+function assertLikePreview([b, a], file, at, table, full, label) {
+  for (const [got, lut, half] of [[b, IDENTITY, "before"], [a, table, "after"]]) {
+    const d = difference(got, mappedFrame(file, at, lut, full));
+    assert.ok(d.max <= 2 && d.mean < 0.5, `${label}, ${half}: ${JSON.stringify(d)}`);
+  }
+}
+
 async function openClip(file) {
   await page.setInputFiles("#open-clip", file);
   await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, basename(file));
@@ -112,30 +123,58 @@ test("a clip opens at its first frame, scrubs to any frame, and each is shown be
       const near = [k - 1, k, k + 1].filter(f => f >= 0).map(f => [f, difference(b, rgbOf(file, f / 25)).mean]);
       near.sort((x, y) => x[1] - y[1]);
       assert.equal(near[0][0], k, `${name} at ${seconds} s: ${JSON.stringify(near)}`);
-      assertMapped(b, a, table, false, `${name} at ${seconds} s`);
+      assertLikePreview([b, a], file, seconds, table, false, `${name} at ${seconds} s`);
     }
   }
 });
 
 test("a clip's range comes from its own tags, and full range maps Y' as 0 to 255", async () => {
   await open("#gamma=0.6");
-  await openClip(makeClip("full.webm", vp9("yuv420p", "pc")));
+  const file = makeClip("full.webm", vp9("yuv420p", "pc"));
+  await openClip(file);
   assert.equal(await page.isChecked("#full-range"), true);
-  const [b, a] = await beforeAndAfter();
-  assertMapped(b, a, moduleTable(["Gamma=0.6"]), true, "full range");
+  assertLikePreview(await beforeAndAfter(), file, 0, moduleTable(["Gamma=0.6"]), true, "full range");
+  // Told otherwise, the page converts the frame, both halves, as video
+  // range: the "before" half at once, the divider left where it stands.
+  await page.press("#divider", "End");
+  await page.uncheck("#full-range");
+  const before = difference(await shown(), mappedFrame(file, 0, IDENTITY, false));
+  assert.ok(before.max <= 2 && before.mean < 0.5, "before, as video range: " + JSON.stringify(before));
+  assertLikePreview(await beforeAndAfter(), file, 0, moduleTable(["Gamma=0.6"]), false, "full range shown as video range");
 });
 
 test("a playing clip shows its frames through the table as it stands", async () => {
   await open("#gamma=2.2");
-  await openClip(makeClip("play.webm", vp9("yuv420p")));
+  const file = makeClip("play.webm", vp9("yuv420p"));
+  await openClip(file);
   await page.click("#play");
   await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 10000 });
   const { framesShown, frameTime } = await page.evaluate(() => window.gammaEditor.state);
   assert.ok(framesShown >= 20, framesShown + " of 25 frames shown");
   assert.ok(frameTime >= 0.9, "the last frame shown is at " + frameTime + " s");
   assert.equal(await page.textContent("#play"), "Play");
+  assertLikePreview(await beforeAndAfter(), file, frameTime, moduleTable(["Gamma=2.2"]), false, "the last frame");
+});
+
+test("a clip wider than the view shows, at each pixel, the frame's pixel nearest its centre", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("wide.webm", vp9("yuv420p"), "null", "1000x150");
+  await openClip(file);
+  assert.deepEqual(await page.$eval("#preview", c => [c.width, c.height]), [640, 96]);
+  const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
+  const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const shownPixels = frame => {
+    const out = Buffer.alloc(640 * 96 * 3);
+    for (let r = 0; r < 96; r++)
+      for (let x = 0; x < 640; x++)
+        frame.copy(out, 3 * (r * 640 + x), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)) + 3);
+    return out;
+  };
   const [b, a] = await beforeAndAfter();
-  assertMapped(b, a, moduleTable(["Gamma=2.2"]), false, "the last frame");
+  for (const [got, lut, half] of [[b, IDENTITY, "before"], [a, table, "after"]]) {
+    const d = difference(got, shownPixels(mappedFrame(file, 0, lut, false)));
+    assert.ok(d.max <= 2 && d.mean < 0.5, `${half}: ${JSON.stringify(d)}`);
+  }
 });
 
 test("a file that is no clip is refused with a message, and the picture stays", async () => {
@@ -194,26 +233,30 @@ function previewHalves(file, at, sets, width, height) {
 test("the page's frame agrees with gammahost preview of the same frame", async t => {
   const sets = ["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"];
   await open("#gamma=1.6&black=16&white=235");
-  // The preview labels the top rows of each half. A pixel that has a
-  // channel at 0 or 255 may be a colour that decoding clipped: its luma
-  // cannot be read back from RGB, so those are measured but not held.
+  const h264Plays = await page.evaluate(() => document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"')) === "probably";
+  // The preview labels the top rows of each half. Every other pixel is
+  // held, those of colours that clip in RGB too (a channel at 0 or 255):
+  // the page maps Y' before it converts, as preview does.
   const [w, h, labelled] = [160, 120, 20];
-  for (const [name, file, most, mean] of [
-    // 4:4:4: only the two decoders' YUV to RGB differ.
-    ["VP9 4:4:4, colours at 60 %", makeClip("d444.webm", vp9("yuv444p"), "hue=s=0.6"), 2, 0.5],
-    // 4:2:0: chromium and ffmpeg also fill in the chroma differently.
-    ["VP9 4:2:0", makeClip("c420.webm", vp9("yuv420p")), 3, 1.5],
+  for (const [name, file] of [
+    ["VP9 4:4:4, colours at 60 %", makeClip("d444.webm", vp9("yuv444p"), "hue=s=0.6")],
+    ["VP9 4:4:4, colours that clip", makeClip("s444.webm", vp9("yuv444p"), "hue=s=1.6")],
+    // Subsampled chroma: each Cb, Cr pair serves the pixels it covers.
+    ["VP9 4:2:0", makeClip("c420.webm", vp9("yuv420p"))],
+    ["VP9 4:2:0, colours that clip", makeClip("s420.webm", vp9("yuv420p"), "hue=s=1.6")],
+    ...(h264Plays ? [["H.264 4:2:0, colours that clip", makeClip("s420.mp4", h264, "hue=s=1.6")]] : []),
   ]) {
     await openClip(file);
     await showTime(0.4, "field");
     const [b, a] = await beforeAndAfter();
     const [pb, pa] = previewHalves(file, 0.4, sets, w, h);
     const all = p => p >= labelled * w;
-    const unclipped = p => all(p) && ![...b.subarray(3 * p, 3 * p + 3), ...pa.subarray(3 * p, 3 * p + 3)].some(v => v === 0 || v === 255);
-    const d = { before: difference(b, pb, all), after: difference(a, pa, all), afterUnclipped: difference(a, pa, unclipped) };
+    const clipped = p => all(p) && [...pa.subarray(3 * p, 3 * p + 3)].some(v => v === 0 || v === 255);
+    const d = { before: difference(b, pb, all), after: difference(a, pa, all), afterClipped: difference(a, pa, clipped) };
     t.diagnostic(name + ": " + JSON.stringify(d, (k, v) => (typeof v === "number" ? Math.round(v * 1000) / 1000 : v)));
-    assert.ok(d.afterUnclipped.pixels > 1000, name + ": pixels held");
-    assert.ok(d.afterUnclipped.max <= most && d.afterUnclipped.mean < mean, name + ": " + JSON.stringify(d.afterUnclipped));
+    for (const half of ["before", "after"])
+      assert.ok(d[half].max <= 2 && d[half].mean < 0.5, `${name}, ${half}: ${JSON.stringify(d[half])}`);
+    if (name.includes("clip")) assert.ok(d.afterClipped.pixels > 1000, name + ": colours that clip");
   }
 });
 

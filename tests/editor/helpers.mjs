@@ -149,9 +149,22 @@ export function mappedExactly([r, g, b], table, full) {
 }
 
 // ffmpeg, as the tests use it to make clips and read pictures.
-export const ffmpeg = args => execFileSync("ffmpeg", ["-loglevel", "error", "-y", ...args], { maxBuffer: 1 << 30 });
+export const ffmpeg = (args, input) => execFileSync("ffmpeg", ["-loglevel", "error", "-y", ...args], { maxBuffer: 1 << 30, input });
 
 // A picture or a clip's frame as RGB bytes, converted with exact rounding.
 export const rgbOf = (file, at) =>
   ffmpeg([...(at === undefined ? [] : ["-ss", String(at)]), "-i", file, "-frames:v", "1",
     "-vf", "scale=flags=accurate_rnd+full_chroma_int:out_color_matrix=bt601", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+
+// A clip's frame with its Y' through the table, Cb and Cr as they are,
+// then made RGB by ffmpeg's default conversion, as gammahost preview's
+// picture is made (BT.601; full range where asked): as RGB bytes.
+export function mappedFrame(file, at, table, full) {
+  const probe = execFileSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries",
+    "stream=width,height,pix_fmt", "-of", "csv=p=0", file]).toString().trim();
+  const [width, height, pixFmt] = probe.split(",");
+  const planes = ffmpeg(["-ss", String(at), "-i", file, "-frames:v", "1", "-f", "rawvideo", "-"]);
+  for (let p = 0; p < width * height; p++) planes[p] = table[planes[p]];
+  return ffmpeg(["-f", "rawvideo", "-pix_fmt", pixFmt, "-s", width + "x" + height, "-i", "-",
+    "-vf", full ? "scale=in_range=full" : "null", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], planes);
+}

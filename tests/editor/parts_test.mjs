@@ -12,6 +12,8 @@ import {
 import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "../../editor/parts/picture.mjs";
 import { curveTable } from "../../editor/parts/tables.mjs";
+import { IDENTITY, bands, conversion, converterSource, convertColumns, planeHistogram, sampling } from "../../editor/parts/planes.mjs";
+import { runInNewContext } from "node:vm";
 import { keyPointCases, levelsCases, mappedExactly, profileCases, settingValueCases } from "./helpers.mjs";
 
 test("key-point tables and refusals equal the shared cases", () => {
@@ -283,4 +285,49 @@ test("a picture's size from its header, where the browser will not decode it", (
   ];
   for (const [name, bytes, want] of cases)
     assert.deepEqual(pictureSize(Uint8Array.from(bytes)), want, name);
+});
+
+// A frame of width x height whose planes have rows longer than the
+// picture, as decoders lay them out, filled with varied values.
+function planarFrame(width, height, shiftX, shiftY) {
+  const cw = (width + (1 << shiftX) - 1) >> shiftX, ch = (height + (1 << shiftY) - 1) >> shiftY;
+  const plane = (stride, rows, seed) => Uint8Array.from({ length: stride * rows }, (_, i) => (i * seed + 17) % 256);
+  return { width, height, shiftX, shiftY, yStride: width + 3, cStride: cw + 2,
+    y: plane(width + 3, height, 37), u: plane(cw + 2, ch, 101), v: plane(cw + 2, ch, 59) };
+}
+
+test("a frame's bands, converted apart by the workers' script, make the frame converted whole", () => {
+  // The workers' script, run as a worker runs it.
+  const worker = { onmessage: null, postMessage: m => { worker.reply = m; }, Uint8Array, Int32Array, Uint32Array, Math };
+  runInNewContext(converterSource(), worker);
+  const table = curveTable(1600, 16, 235);
+  for (const [name, frame, shown] of [
+    ["4:2:0, odd sizes, at its own size", planarFrame(7, 9, 1, 1), [7, 9]],
+    ["4:2:0, shown smaller", planarFrame(12, 10, 1, 1), [5, 4]],
+    ["4:2:2, shown one pixel", planarFrame(6, 5, 1, 0), [1, 1]],
+    ["4:4:4", planarFrame(5, 6, 0, 0), [5, 6]],
+  ]) {
+    const at = sampling(frame, ...shown), conv = conversion(false, frame.shiftX + frame.shiftY > 0);
+    for (const edge of [0, 2, shown[0]]) {
+      const whole = new Uint32Array(shown[0] * shown[1]);
+      convertColumns(frame, at, IDENTITY, conv, whole, 0, edge);
+      convertColumns(frame, at, table, conv, whole, edge, shown[0]);
+      for (const n of [1, 2, 3, 4]) {
+        const joined = new Uint32Array(whole.length);
+        for (const part of bands(frame, at, n)) {
+          worker.onmessage({ data: { band: part.frame, at: part.at, luts: [IDENTITY, table], conv, edge } });
+          joined.set(worker.reply.pixels, part.r0 * shown[0]);
+        }
+        assert.deepEqual(Array.from(joined), Array.from(whole), `${name}, edge ${edge}, ${n} bands`);
+      }
+    }
+  }
+});
+
+test("a frame's histogram counts its Y' in the picture, not the rows' padding, over every step-th row", () => {
+  const frame = planarFrame(3, 4, 1, 1);
+  for (let r = 0; r < 4; r++) frame.y.set([r, 10, 10, 200, 200, 200], r * frame.yStride);
+  const bins = counts => Object.fromEntries(counts.flatMap((c, v) => (c ? [[v, c]] : [])));
+  assert.deepEqual(bins(planeHistogram(frame)), { 0: 1, 1: 1, 2: 1, 3: 1, 10: 8 });
+  assert.deepEqual(bins(planeHistogram(frame, 2)), { 0: 1, 2: 1, 10: 4 });
 });
