@@ -12,6 +12,7 @@
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_pipeline.h"
+#include "host/media/output_check.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
@@ -68,6 +69,8 @@ void RunFilter(PluginHost& host, const Options& options) {
         throw HostError(kExitData, ChildFailure(encoder, code, "writing " + options.output));
     }
     if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
+    CheckWrittenClip(tools, encoder,
+                     {temp.path(), options.output, done, KeepsEveryFrame(options.encoderOptions)});
     temp.Commit();
     progress.Done(done);
     Summary(std::to_string(done) + " frames of " + std::to_string(clip.width) + "x" +

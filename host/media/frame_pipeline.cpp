@@ -95,9 +95,11 @@ PipelineResult RunFramePipeline(const FrameEnds& ends,
     int s;
     while (slots.read.Pop(s)) {
         StreamUnit& unit = slots.units[s];
-        if (unit.hasFrame) work(unit.bytes.data() + unit.frame);
+        // Once pushed, the unit is the writer's and then the reader's again.
+        const bool frame = unit.hasFrame;
+        if (frame) work(unit.bytes.data() + unit.frame);
         if (!slots.done.Push(s)) break;
-        if (unit.hasFrame) ++result.frames;
+        if (frame) ++result.frames;
     }
     slots.done.Close();
     writer.join();

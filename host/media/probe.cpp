@@ -190,6 +190,18 @@ std::vector<std::string> CountArguments(const std::string& program, const ClipIn
             MediaPath(input)};
 }
 
+std::int64_t CountedPackets(const std::string& flat) {
+    const std::string key = "nb_read_packets=";
+    const auto at = flat.find(key);
+    if (at == std::string::npos) return -1;
+    const std::string value =
+        Unquote(flat.substr(at + key.size(), flat.find('\n', at) - at - key.size()));
+    if (value.empty() || value.size() > 18 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoll(value.c_str());
+}
+
 void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
     if (packets <= 0) return;
     clip.frames = packets;
@@ -206,17 +218,19 @@ void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
     }
 }
 
+std::string FfprobeReason(const ChildProcess& probe, const std::string& input) {
+    std::string reason = probe.ErrorTail(1);
+    const std::string prefix = MediaPath(input) + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    return reason.empty() ? "ffprobe failed" : reason;
+}
+
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
     ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", FeaturesOf(tools.ffprobe), input),
                        ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
-    if (probe.Wait() != 0) {
-        std::string reason = probe.ErrorTail(1);
-        const std::string prefix = MediaPath(input) + ": ";
-        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-        throw HostError(kExitData, "cannot read " + input + ": " +
-                                       (reason.empty() ? "ffprobe failed" : reason));
-    }
+    if (probe.Wait() != 0)
+        throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));
     ClipInfo clip;
     try {
         clip = ParseProbe(flat, input);
@@ -237,13 +251,7 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
                            ChildProcess::kPipeOutput);
         const std::string counted = count.ReadAll();
-        const std::string key = "nb_read_packets=";
-        const auto at = counted.find(key);
-        if (count.Wait() == 0 && at != std::string::npos)
-            UseCountedFrames(
-                clip, std::atoll(Unquote(counted.substr(at + key.size(),
-                                                        counted.find('\n', at) - at - key.size()))
-                                     .c_str()));
+        if (count.Wait() == 0) UseCountedFrames(clip, CountedPackets(counted));
     }
     return clip;
 }
