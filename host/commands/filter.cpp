@@ -62,6 +62,9 @@ void RunFilter(PluginHost& host, const Options& options) {
                         ChildFailure(encoder, encoder.Wait(), "writing " + options.output));
     }
     decoder.Finish();
+    if (options.strict && decoder.errors() > 0)
+        throw HostError(kExitData, "--strict: ffmpeg reported errors decoding " + options.input +
+                                       "; " + options.output + " is left as it was");
     StopIfInterrupted();
     encoder.CloseInput();
     if (const int code = encoder.Wait(); code != 0) {

@@ -51,6 +51,9 @@ class ClipDecoder {
     // errors, a warning says so (see decode_errors.h).
     void Finish();
 
+    // The errors ffmpeg reported, after Finish.
+    std::int64_t errors() const { return errors_.count(); }
+
     // Ends ffmpeg early, when the frames are no longer wanted; Finish or
     // the destructor collects it.
     void Kill();

@@ -7,15 +7,21 @@ namespace {
 
 // What ffmpeg and the system say of a write that failed, in any muxer.
 const char* const kWriteFailures[] = {
-    "Error writing",         "Error muxing",        "Error closing",
-    "av_interleaved_write_frame", "No space left on device", "Disk quota exceeded",
-    "File too large",        "Input/output error",  "I/O error",
+    "Error writing",
+    "Error muxing",
+    "Error closing",
+    "av_interleaved_write_frame",
+    "No space left on device",
+    "Disk quota exceeded",
+    "File too large",
+    "Input/output error",
+    "I/O error",
 };
 
 const char* const kFrameChanging[] = {
-    "-r",      "-r:v",  "-vf",     "-filter:v", "-filter", "-filter_complex", "-lavfi",
-    "-frames", "-frames:v", "-vframes", "-t", "-to",  "-fpsmax", "-fps_mode",
-    "-fps_mode:v", "-vsync", "-ss", "-sseof",
+    "-r",      "-r:v",      "-vf",         "-filter:v", "-filter", "-filter_complex",
+    "-lavfi",  "-frames",   "-frames:v",   "-vframes",  "-t",      "-to",
+    "-fpsmax", "-fps_mode", "-fps_mode:v", "-vsync",    "-ss",     "-sseof",
 };
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include "host/system/find_program.h"
 
 struct WrittenClip {
-    std::string path;          // where ffmpeg wrote it
-    std::string name;          // what the user calls it, for messages
-    std::int64_t sent = 0;     // the frames the encoder was given
-    bool everyFrame = true;    // one packet a frame; else at least one
+    std::string path;        // where ffmpeg wrote it
+    std::string name;        // what the user calls it, for messages
+    std::int64_t sent = 0;   // the frames the encoder was given
+    bool everyFrame = true;  // one packet a frame; else at least one
 };
 
 // Throws HostError(kExitData) with a one-line reason. encoder: the ffmpeg

@@ -203,6 +203,8 @@ row "decode errors: a file cut short" 0 'error decoding cut.mkv' \
 row "decode errors: H.264 with a damaged middle, its lost frames counted" 0 'of its 50 frames came out, and are kept' \
   'gh filter "$M" dented.mp4 dented-w.mkv --quiet -- -c:v ffv1' \
   'decode_warning dented.mp4 && grep -q "Invalid NAL unit size" stderr.txt && same_times dented-w.mkv dented.mp4'
+row "decode errors with --strict: exit 1, nothing written" 1 'ffmpeg reported errors decoding dented.mp4; dented-s.mkv is left' \
+  'gh filter "$M" dented.mp4 dented-s.mkv --strict --quiet -- -c:v ffv1' '[ ! -e dented-s.mkv ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # A full disk, as a file-size limit just short of the whole file: the
 # writes fail with EFBIG. ffmpeg exits 0 after a trailer it could not
 # write; the file it left is checked, and the good one under OUTPUT kept.

@@ -110,6 +110,11 @@ row "decode errors in a run that goes on: their count and first messages, under 
   'grep -qxF "  [h264] error while decoding MB 2 1, bytestream -7" stderr.txt &&
    grep -qxF "  [h264] concealing 12 DC, 12 AC, 12 MV errors" stderr.txt && err_line_count 3 &&
    mapped four.fake errors.nut 4 2 24 curve.txt'
+row "decode errors with --strict: exit 1, the old file kept whole" 1 \
+  '--strict: ffmpeg reported errors decoding four.fake; strict.nut is left as it was' \
+  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut --ffmpeg "$tools" --strict' \
+  'grep -q "warning: ffmpeg reported 4 errors" stderr.txt && [ "$(cat strict.nut)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
 # Ctrl+C while the decoder stalls after its first frame: gammahost ends its
 # children, which do not see the interrupt themselves here, and unwinds. A
 # run that still waits 2 s on is killed.
