@@ -73,7 +73,8 @@ void RunFilter(PluginHost& host, const Options& options) {
     }
     if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
     CheckWrittenClip(tools, encoder,
-                     {temp.path(), options.output, done, KeepsEveryFrame(options.encoderOptions)});
+                     {temp.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
+                      temp.staged()});
     temp.Commit();
     progress.Done(done);
     Summary(std::to_string(done) + " frames of " + std::to_string(clip.width) + "x" +

@@ -59,6 +59,7 @@ void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
     const std::string failure = WriteFailureIn(encoder.ErrorTail(64), clip.path, clip.name);
     if (!failure.empty())
         throw HostError(kExitData, "ffmpeg could not write " + clip.name + ": " + failure + kept);
+    if (!clip.readable) return;
     // The video is the output's first stream: the encoder maps it first.
     ClipInfo written;
     written.videoIndex = 0;

@@ -18,6 +18,7 @@ struct WrittenClip {
     std::string name;        // what the user calls it, for messages
     std::int64_t sent = 0;   // the frames the encoder was given
     bool everyFrame = true;  // one packet a frame; else at least one
+    bool readable = true;    // a file to read back: not a device or pipe
 };
 
 // Throws HostError(kExitData) with a one-line reason. encoder: the ffmpeg

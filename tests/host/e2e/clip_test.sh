@@ -215,6 +215,10 @@ row --native "a full disk: exit 1, the old .mkv kept whole, nothing beside it" 1
    (trap "" XFSZ; ulimit -f $(($(stat -c %s disk-ref.mkv) / 1024 - 1)) &&
     gh filter "$M" disk-old.mkv disk.mkv --quiet -- -c:v ffv1)' \
   'cmp disk.mkv disk-old.mkv && [ -z "$(ls -a | grep gammahost-)" ]'
+row --native "a FIFO as OUTPUT is written in place, and not read back" 0 '' \
+  'mkfifo written.fifo && { cat written.fifo > from-fifo.mkv & } &&
+   gh filter "$M" cfr.nut written.fifo --quiet -- -c:v ffv1 -f matroska && wait' \
+  'same_times from-fifo.mkv cfr.nut'
 
 # --- one command, clip to clip -----------------------------------------------------------
 row "mp4 in, mp4 out: every frame, the audio, the title" 0 '25 frames of 64x48 written to out.mp4' \
