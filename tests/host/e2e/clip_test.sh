@@ -193,9 +193,10 @@ row "times: a header stating 3.6e9 s: every frame at its own time" 0 '' \
    same_times vast-t.mp4 vast.mkv $(mp4_tick vast.mkv) && same_lead vast-t.mp4 vast.mkv'
 # Decode errors in a run that goes on: one warning, which --quiet keeps,
 # with their count, where the first came and the first messages; every
-# frame ffmpeg decodes is kept, at its time.
+# frame ffmpeg decodes is kept, at its time. ffmpeg reads ahead of what it
+# decodes: on a loaded machine its first errors may come before any frame.
 decode_warning() {  # CLIP
-  grep -qE "^gammahost: warning: ffmpeg reported [0-9]+ errors? decoding $1, the first at [0-9.]+ s or later" \
+  grep -qE "^gammahost: warning: ffmpeg reported [0-9]+ errors? decoding $1, the first (at [0-9.]+ s or later|before any frame)" \
     stderr.txt && grep -qE '^  \[' stderr.txt
 }
 row "decode errors: a file cut short" 0 'error decoding cut.mkv' \
