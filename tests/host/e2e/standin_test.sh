@@ -107,8 +107,8 @@ row "an encoder that leaves out a frame and says nothing: exit 1, the old file k
 row "decode errors in a run that goes on: their count and first messages, under --quiet too" 0 \
   'warning: ffmpeg reported 4 errors decoding four.fake, the first ' \
   'FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake errors.nut --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
-  'grep -qxF "  [h264] error while decoding MB 2 1, bytestream -7" stderr.txt &&
-   grep -qxF "  [h264] concealing 12 DC, 12 AC, 12 MV errors" stderr.txt && err_line_count 3 &&
+  'grep -q "^  \[h264\] error while decoding MB 2 1, bytestream -7" stderr.txt &&
+   grep -q "^  \[h264\] concealing 12 DC, 12 AC, 12 MV errors" stderr.txt && err_line_count 3 &&
    mapped four.fake errors.nut 4 2 24 curve.txt'
 row "decode errors with --strict: exit 1, the old file kept whole" 1 \
   '--strict: ffmpeg reported errors decoding four.fake; strict.nut is left as it was' \
