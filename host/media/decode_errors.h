@@ -5,9 +5,10 @@
 // thread that reads them, and said once at the end: how many, the first
 // few, and where the first came. ffmpeg's messages carry no times, so
 // that is the time of the frame last read from the decoder when it came.
-// The decoder runs ahead of what it hands on (its frame threads, its
-// encoder, the pipe: some 20 frames on a machine of 15 cores), so the
-// damage lies at that time or later, never before.
+// The decoder runs ahead of what it hands on (its demuxer's read-ahead,
+// its frame threads, the pipe: 0.7 s at 25 frames/s was seen on a machine
+// of 15 cores, and more than the whole clip's first frame under load), so
+// the damage lies at that time or later.
 #pragma once
 
 #include <atomic>
