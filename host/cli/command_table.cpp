@@ -111,6 +111,9 @@ const OptionEntry kOptions[] = {
      "the frame at this time, in seconds (12.5 or 12.5s) or HH:MM:SS.frac",
      [](Options& o, const std::string& v) { o.at = ParseClipTime(v); },
      "the middle"},
+    {"--strict", "", false, "",
+     "fail (exit 1, OUTPUT kept) when ffmpeg reports decode errors, instead of keeping the frames it decoded",
+     [](Options& o, const std::string&) { o.strict = true; }},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -159,7 +162,7 @@ const CommandEntry kCommands[] = {
                 "stretch them",
      .module = kNone, .run = Plain<RunLevels>},
     {.name = "filter", .positionals = {"MODULE", "INPUT", "OUTPUT"},
-     .options = {"--points", "--acv", "--interp", "--range", "--ffmpeg", "--quiet", "SETTINGS"},
+     .options = {"--points", "--acv", "--interp", "--range", "--ffmpeg", "--strict", "--quiet", "SETTINGS"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput}, .encoderOptions = true,
      .summary = "filter a clip through ffmpeg: chroma, audio, subtitles and metadata kept; "

@@ -14,6 +14,7 @@
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_pipeline.h"
+#include "host/media/output_check.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
@@ -70,6 +71,9 @@ void RunFilter(PluginHost& host, const Options& given) {
                         ChildFailure(encoder, encoder.Wait(), "writing " + options.output));
     }
     decoder.Finish();
+    if (options.strict && decoder.errors() > 0)
+        throw HostError(kExitData, "--strict: ffmpeg reported errors decoding " + options.input +
+                                       "; " + options.output + " is left as it was");
     StopIfInterrupted();
     encoder.CloseInput();
     if (const int code = encoder.Wait(); code != 0) {
@@ -77,6 +81,9 @@ void RunFilter(PluginHost& host, const Options& given) {
         throw HostError(kExitData, ChildFailure(encoder, code, "writing " + options.output));
     }
     if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
+    CheckWrittenClip(tools, encoder,
+                     {temp.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
+                      temp.staged()});
     temp.Commit();
     progress.Done(done);
     if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())

@@ -19,6 +19,7 @@ struct Options {
     std::int64_t frames = -1;   // -1: all
     bool help = false;          // COMMAND --help
     bool quiet = false;         // errors and warnings only
+    bool strict = false;        // filter: decode errors fail the run
     // A table drawn through key points instead of the curve settings: from
     // --points (checked as read) or from the curves file --acv names.
     std::vector<KeyPoint> points;

@@ -37,6 +37,9 @@ class StagedWrite {
     // Where the bytes go, and so where a child writes: the staged name, or
     // the name itself written in place; "" for standard output.
     const std::string& path() const { return path_; }
+    // Whether the bytes go to a file of their own beside the target (not a
+    // device or pipe written in place), which can be read back before Commit.
+    bool staged() const { return !staged_.empty(); }
     // Puts it in place; throws HostError when it cannot, or when an
     // interrupt has come.
     void Commit();

@@ -1,5 +1,6 @@
 #include "host/media/clip_decoder.h"
 
+#include "host/system/console.h"
 #include "host/system/host_error.h"
 
 std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
@@ -25,12 +26,12 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
 
 ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
                          const DecodeRequest& request)
-    : input_(input) {
+    : input_(input), expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1) {
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
     process_ = std::make_unique<ChildProcess>(
         tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
-        ChildProcess::kPipeOutput);
+        ChildProcess::kPipeOutput, [this](const std::string& line) { errors_.Line(line); });
     if (request.timed)
         reader_ = std::make_unique<NutReader>(
             [this](std::uint8_t* buffer, std::size_t size) {
@@ -42,7 +43,9 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
 bool ClipDecoder::Next(StreamUnit& unit) {
     if (!broken_.empty()) return false;
     try {
-        return reader_->Next(unit);
+        if (!reader_->Next(unit)) return false;
+        errors_.FrameRead(reader_->seconds());
+        return true;
     } catch (const HostError& e) {
         broken_ = e.what();
         // ffmpeg may still be writing: it is ended, unless its stream ended
@@ -72,6 +75,10 @@ void ClipDecoder::Finish() {
                                        std::to_string(partial_) + " of " +
                                        std::to_string(layout_.frameBytes()) + " bytes");
     if (!broken_.empty()) throw HostError(kExitData, broken_ + " decoding " + input_);
+    const bool timed = reader_ != nullptr;
+    const std::string warning =
+        errors_.Warning(input_, {timed, timed ? reader_->frames() : -1, expected_});
+    if (!warning.empty()) Warn(warning);
 }
 
 void ClipDecoder::Kill() { process_->Kill(); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media/decode_errors.h"
 #include "host/media/ffmpeg_features.h"
 #include "host/media/nut_reader.h"
 #include "host/media/planar_frame.h"
@@ -46,8 +47,12 @@ class ClipDecoder {
     bool Next(StreamUnit& unit);
 
     // Waits for ffmpeg; throws HostError with its last lines when it
-    // failed, or when it ended inside a frame.
+    // failed, or when it ended inside a frame. When it went on past decode
+    // errors, a warning says so (see decode_errors.h).
     void Finish();
+
+    // The errors ffmpeg reported, after Finish.
+    std::int64_t errors() const { return errors_.count(); }
 
     // Ends ffmpeg early, when the frames are no longer wanted; Finish or
     // the destructor collects it.
@@ -56,6 +61,8 @@ class ClipDecoder {
   private:
     std::string input_;
     PlanarLayout layout_;
+    DecodeErrors errors_;         // fed by process_'s thread: made before it, gone after it
+    std::int64_t expected_ = -1;  // the frames a whole clip's decoding gives
     std::unique_ptr<ChildProcess> process_;
     std::size_t partial_ = 0;  // the bytes of a last frame cut short
     std::unique_ptr<NutReader> reader_;

@@ -1,5 +1,6 @@
 #include "host/media/nut_reader.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "host/media/nut_format.h"
@@ -160,6 +161,8 @@ void NutReader::Packet(StreamUnit& unit, std::size_t start) {
     } else if (!haveMain_) {
         offset_ += start;
         Fail("a packet comes before the main header");
+    } else if (code == nut::kSyncpointStart) {
+        Syncpoint(data, size);
     }
 }
 
@@ -174,15 +177,19 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
     if (haveMain_ && streams != streams_) f.Fail("changes the stream count");
     f.V();  // max_distance
     const std::uint64_t timeBases = f.Limited(256, "a time-base count of");
+    if (timeBases == 0) f.Fail("has no time base");
     for (std::uint64_t i = 0; i < timeBases; ++i) {
-        if (f.V() == 0 || f.V() == 0) f.Fail("has a time base with a zero");
+        const std::uint64_t num = f.V(), den = f.V();
+        if (num == 0 || den == 0) f.Fail("has a time base with a zero");
+        timeBases_[i] = {num, den};
     }
     std::uint64_t mul = 1, stream = 0, headerIndex = 0;
     for (int i = 0; i < 256;) {
         const std::uint64_t flags = f.Limited(0xFFFF, "frame flags");
         const std::uint64_t fields = f.Limited(256, "a field count of");
         std::uint64_t lsb = 0, reserved = 0, count;
-        if (fields > 0) f.S();  // pts_delta: the times are ffmpeg's to read
+        std::int64_t ptsDelta = 0;
+        if (fields > 0) ptsDelta = f.S();
         if (fields > 1) mul = f.Limited(65535, "a size multiplier of");
         if (fields > 2) stream = f.V();
         if (fields > 3) lsb = f.V();
@@ -204,8 +211,8 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
                 --j;
                 continue;
             }
-            codes_[i] =
-                FrameCode{std::uint32_t(flags), stream, mul, lsb + j, reserved, headerIndex};
+            codes_[i] = FrameCode{std::uint32_t(flags), stream,  mul, lsb + j, reserved,
+                                  headerIndex,          ptsDelta};
         }
     }
     elision_.assign(1, 0);
@@ -223,6 +230,7 @@ void NutReader::MainHeader(const std::uint8_t* body, std::size_t size) {
         if (!(c.flags & nut::kInvalid) && c.headerIndex >= elision_.size())
             f.Fail("names an elision header it lacks");
     streams_ = streams;
+    timeBaseCount_ = timeBases;
     haveMain_ = true;
 }
 
@@ -232,14 +240,33 @@ void NutReader::StreamHeader(const std::uint8_t* body, std::size_t size) {
     if (id >= streams_) f.Fail("is for stream " + std::to_string(id));
     if (f.V() != 0) f.Fail("is not for video");
     f.Skip(f.V());  // fourcc
-    f.V();          // time base
-    f.V();          // msb_pts_shift
+    const std::uint64_t timeBase = f.V();
+    if (timeBase >= timeBaseCount_) f.Fail("names time base " + std::to_string(timeBase));
+    streamTimeBase_ = timeBases_[timeBase];
+    msbPtsShift_ = f.Limited(62, "a pts shift of");
     f.V();          // max_pts_distance
     f.V();          // decode_delay
     f.V();          // stream flags
     f.Skip(f.V());  // codec-specific data
     if (f.V() == 0 || f.V() == 0) f.Fail("gives a frame size of 0");
     if (streamHeaders_ < streams_) ++streamHeaders_;
+}
+
+void NutReader::Syncpoint(const std::uint8_t* body, std::size_t size) {
+    Fields f(body, size, "syncpoint");
+    // The time in one of the main header's time bases, its index the
+    // remainder; the stream's time, rounded down.
+    const std::uint64_t key = f.V();
+    const TimeBase& base = timeBases_[key % timeBaseCount_];
+    const std::uint64_t pts = key / timeBaseCount_;
+    if (base.num == streamTimeBase_.num && base.den == streamTimeBase_.den) {
+        lastPts_ = pts;
+        return;
+    }
+    const long double scaled =
+        std::floor(static_cast<long double>(pts) * base.num * streamTimeBase_.den /
+                   (static_cast<long double>(base.den) * streamTimeBase_.num));
+    lastPts_ = scaled < 0x1p62L ? static_cast<std::uint64_t>(scaled) : std::uint64_t(1) << 62;
 }
 
 void NutReader::FrameHeader(StreamUnit& unit, std::size_t start) {
@@ -254,7 +281,16 @@ void NutReader::FrameHeader(StreamUnit& unit, std::size_t start) {
     if (flags & nut::kInvalid) Fail("a frame whose flags say it is invalid");
     if (flags & nut::kStreamId) stream = Varlen(unit, what);
     if (stream >= streams_) Fail("a frame of stream " + std::to_string(stream));
-    if (flags & nut::kCodedPts) Varlen(unit, what);
+    std::uint64_t pts = lastPts_ + std::uint64_t(c.ptsDelta);
+    if (flags & nut::kCodedPts) {
+        // Its low bits near the last time, or the whole time above them.
+        const std::uint64_t coded = Varlen(unit, what), high = std::uint64_t(1) << msbPtsShift_;
+        const std::uint64_t mask = high - 1, low = lastPts_ - mask / 2;
+        pts = coded >= high ? coded - high : ((coded - low) & mask) + low;
+    }
+    lastPts_ = pts;
+    seconds_ = static_cast<double>(static_cast<std::int64_t>(pts)) *
+               static_cast<double>(streamTimeBase_.num) / static_cast<double>(streamTimeBase_.den);
     if (flags & nut::kSizeMsb) {
         const std::uint64_t msb = Varlen(unit, what);
         if (msb > (std::uint64_t(1) << 40) / c.sizeMul)

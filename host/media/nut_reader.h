@@ -32,11 +32,18 @@ class NutReader {
     std::int64_t frames() const { return frames_; }
     // The source gave fewer bytes than a header or frame promised.
     bool ended() const { return ended_; }
+    // The last frame's time in seconds, as its header and the syncpoint
+    // before it give it; 0 before the first frame.
+    double seconds() const { return seconds_; }
 
   private:
     struct FrameCode {
         std::uint32_t flags = 0;
         std::uint64_t stream = 0, sizeMul = 1, sizeLsb = 0, reserved = 0, headerIndex = 0;
+        std::int64_t ptsDelta = 0;
+    };
+    struct TimeBase {
+        std::uint64_t num = 1, den = 1;
     };
 
     void Fill(StreamUnit& unit, std::size_t size, const char* what);
@@ -45,6 +52,7 @@ class NutReader {
     void Packet(StreamUnit& unit, std::size_t start);
     void MainHeader(const std::uint8_t* body, std::size_t size);
     void StreamHeader(const std::uint8_t* body, std::size_t size);
+    void Syncpoint(const std::uint8_t* body, std::size_t size);
     void FrameHeader(StreamUnit& unit, std::size_t start);
     [[noreturn]] void Fail(const std::string& why) const;
 
@@ -57,4 +65,12 @@ class NutReader {
     std::uint64_t offset_ = 0;          // of the unit's first byte in the stream
     std::int64_t frames_ = 0;
     bool ended_ = false;
+    // Times, with the wrapping arithmetic of unsigned numbers, so that no
+    // stream's values overflow: what they mean is ffmpeg's to check.
+    std::uint64_t timeBaseCount_ = 0;
+    TimeBase timeBases_[256];
+    TimeBase streamTimeBase_;
+    std::uint64_t msbPtsShift_ = 0;
+    std::uint64_t lastPts_ = 0;
+    double seconds_ = 0;
 };

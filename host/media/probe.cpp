@@ -252,17 +252,18 @@ std::vector<std::string> CountArguments(const std::string& program, const ClipIn
             MediaPath(input)};
 }
 
-std::int64_t ParseCountedPackets(const std::string& flat) {
+std::int64_t CountedPackets(const std::string& flat) {
+    const std::string field = ".nb_read_packets";
     for (const auto& [key, value] : FlatLines(flat)) {
-        const std::string field = ".nb_read_packets";
         if (key.size() < field.size() ||
-            key.compare(key.size() - field.size(), field.size(), field))
+            key.compare(key.size() - field.size(), field.size(), field) != 0)
             continue;
-        char* end = nullptr;
-        const long long n = std::strtoll(value.c_str(), &end, 10);
-        return end != value.c_str() && *end == '\0' && n > 0 ? n : 0;
+        if (value.empty() || value.size() > 18 ||
+            value.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::atoll(value.c_str());
     }
-    return 0;
+    return -1;
 }
 
 void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
@@ -281,17 +282,19 @@ void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
     }
 }
 
+std::string FfprobeReason(const ChildProcess& probe, const std::string& input) {
+    std::string reason = probe.ErrorTail(1);
+    const std::string prefix = MediaPath(input) + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    return reason.empty() ? "ffprobe failed" : reason;
+}
+
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
     ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", FeaturesOf(tools.ffprobe), input),
                        ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
-    if (probe.Wait() != 0) {
-        std::string reason = probe.ErrorTail(1);
-        const std::string prefix = MediaPath(input) + ": ";
-        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
-        throw HostError(kExitData, "cannot read " + input + ": " +
-                                       (reason.empty() ? "ffprobe failed" : reason));
-    }
+    if (probe.Wait() != 0)
+        throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));
     ClipInfo clip;
     try {
         clip = ParseProbe(flat, input);
@@ -312,7 +315,7 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         ChildProcess count(tools.ffprobe, CountArguments("ffprobe", clip, input),
                            ChildProcess::kPipeOutput);
         const std::string counted = count.ReadAll();
-        if (count.Wait() == 0) UseCountedFrames(clip, ParseCountedPackets(counted));
+        if (count.Wait() == 0) UseCountedFrames(clip, CountedPackets(counted));
     }
     if (IsInterlaced(clip.video().fieldOrder)) {
         ChildProcess fields(tools.ffprobe, FieldArguments("ffprobe", clip, input),

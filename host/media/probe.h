@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/media/ffmpeg_features.h"
+#include "host/system/child_process.h"
 #include "host/system/find_program.h"
 
 struct Rational {
@@ -89,9 +90,12 @@ void UseFirstFrameFields(ClipInfo& clip, const std::string& flat);
 
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input);
-// The packets counted in the flat output of CountArguments' ffprobe; 0 where
-// it holds no count.
-std::int64_t ParseCountedPackets(const std::string& flat);
+// The count in CountArguments' answer; -1 when it gives none.
+std::int64_t CountedPackets(const std::string& flat);
+
+// Why an ffprobe that failed on input could not read it: its last line,
+// without the path it starts with.
+std::string FfprobeReason(const ChildProcess& probe, const std::string& input);
 
 // How gammahost hands a path to ffmpeg and ffprobe: always as a file, so
 // that a name like "concat:a|b" or "-y" is never taken for a protocol or an

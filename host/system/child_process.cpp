@@ -12,6 +12,22 @@ constexpr std::size_t kTailBytes = 16384;
 void ErrorTailBuffer::Append(const char* data, std::size_t size) {
     text_.append(data, size);
     if (text_.size() > 2 * kTailBytes) text_.erase(0, text_.size() - kTailBytes);
+    if (!sink_) return;
+    for (std::size_t i = 0; i < size; ++i) {
+        // Progress lines end in a carriage return.
+        if (data[i] != '\n' && data[i] != '\r') {
+            // One line of a child that never ends one is cut, not kept whole.
+            if (line_.size() < kTailBytes) line_ += data[i];
+            continue;
+        }
+        if (!line_.empty()) sink_(line_);
+        line_.clear();
+    }
+}
+
+void ErrorTailBuffer::End() {
+    if (sink_ && !line_.empty()) sink_(line_);
+    line_.clear();
 }
 
 std::string ErrorTailBuffer::LastLines(std::size_t lines) const {

@@ -26,9 +26,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Given each line of a child's standard error as it comes, on the thread
+// that reads it.
+using ErrorLineSink = std::function<void(const std::string& line)>;
 
 class ChildProcess {
   public:
@@ -38,8 +43,10 @@ class ChildProcess {
     // args: the whole vector the child sees, args[0] its own name. Standard
     // input and output that are not piped are the null device. Throws
     // HostError(kExitData) when the program cannot be started (or, on
-    // Windows, not put in the job that ends it with gammahost).
-    ChildProcess(const std::string& program, const std::vector<std::string>& args, unsigned pipes);
+    // Windows, not put in the job that ends it with gammahost). errorLines,
+    // when given, sees every line of standard error, the last one too.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, unsigned pipes,
+                 ErrorLineSink errorLines = {});
     // A child still running is killed and waited for.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -83,12 +90,18 @@ class ChildProcess {
 std::string WindowsCommandLine(const std::vector<std::string>& args);
 
 // The last lines of a child's standard error: a bounded buffer that keeps
-// the end of what was appended.
+// the end of what was appended, and hands each whole line to its sink.
 class ErrorTailBuffer {
   public:
+    void SetSink(ErrorLineSink sink) { sink_ = std::move(sink); }
     void Append(const char* data, std::size_t size);
+    // The child's standard error has ended: a last line without its end
+    // goes to the sink too.
+    void End();
     std::string LastLines(std::size_t lines) const;
 
   private:
     std::string text_;
+    ErrorLineSink sink_;
+    std::string line_;  // the sink's line so far
 };

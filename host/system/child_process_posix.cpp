@@ -122,9 +122,10 @@ struct ChildStart {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           unsigned pipes)
+                           unsigned pipes, ErrorLineSink errorLines)
     : impl_(std::make_unique<Impl>()) {
     StopIfInterrupted();
+    impl_->tail.SetSink(std::move(errorLines));
     // A child that ends early must make our write fail, not end us.
     signal(SIGPIPE, SIG_IGN);
     Pipe in, out, err, report;
@@ -176,6 +177,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                 break;
             }
         }
+        impl->tail.End();
     });
 }
 

@@ -104,15 +104,17 @@ DWORD WINAPI DrainErrors(void* arg) {
     DWORD n = 0;
     while (ReadFile(impl->error, buffer, sizeof buffer, &n, nullptr) && n > 0)
         impl->tail.Append(buffer, n);
+    impl->tail.End();
     return 0;
 }
 
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           unsigned pipes)
+                           unsigned pipes, ErrorLineSink errorLines)
     : impl_(std::make_unique<Impl>()) {
     StopIfInterrupted();
+    impl_->tail.SetSink(std::move(errorLines));
     Pipe in, out, err;
     HANDLE null =
         CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

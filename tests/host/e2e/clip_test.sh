@@ -61,11 +61,20 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v mpeg2video -q:v 2 -output_ts_offset 1
 cat jump1.ts jump2.ts > jump.ts
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -itsoffset -0.011 $(lavfi sine=d=1.5) -c:v ffv1 -c:a pcm_s16le \
   -output_ts_offset 1 late.mkv
+# An edit list: cut with -c copy at 0.5 s, between key frames; a video
+# moved to start 0.5 s before zero; a Matroska header stating 3.6e9 s.
+ff $(lavfi testsrc2=s=64x48:r=25:d=2) $(lavfi sine=d=2) -c:v libx264 -g 12 -pix_fmt yuv420p -c:a aac keyed.mp4
+ff -ss 0.5 -i keyed.mp4 -c copy edited.mp4
+ff -itsoffset -0.5 -i keyed.mp4 -c copy early.mp4
+ff $(lavfi testsrc2=s=64x48:r=25:d=2) $(lavfi sine=d=2) -c:v ffv1 -c:a pcm_s16le vast.mkv
+perl -0777 -pi -e 's/\x44\x89\x88.{8}/"\x44\x89\x88" . pack("d>", 3.6e12)/se' vast.mkv
 # Damage: the 10-then-30 clip cut at 60 %, and with 3000 bytes in its
-# middle overwritten.
+# middle overwritten; H.264 with 2000 bytes in its middle overwritten.
 head -c $(($(stat -c %s steps.mkv) * 6 / 10)) steps.mkv > cut.mkv
 cp steps.mkv holed.mkv
 head -c 3000 /dev/zero | tr '\0' '\377' | dd of=holed.mkv bs=1 seek=$(($(stat -c %s steps.mkv) / 2)) conv=notrunc 2> /dev/null
+ff $(lavfi testsrc2=s=160x120:r=25:d=2) -c:v libx264 -g 10 -pix_fmt yuv420p dented.mp4
+head -c 2000 /dev/zero | tr '\0' '\377' | dd of=dented.mp4 bs=1 seek=$(($(stat -c %s dented.mp4) / 2)) conv=notrunc 2> /dev/null
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
 ff -i av.mp4 -i words.srt -map 0 -map 1 -c:v copy -c:a pcm_s16le -c:s srt subtitled.mkv
 ff $(lavfi sine=d=1) -c:a aac song.m4a
@@ -171,7 +180,8 @@ same_times() {  # OUTPUT SOURCE [TICK]
 mp4_tick() { if [ -n "$tools" ]; then "$system_ffprobe" -v error -select_streams v:0 -show_entries stream=r_frame_rate \
   -of csv=p=0 "$1" | awk -F/ '{ print $2 "/" $1 }'; fi; }
 for s in "cfr.nut constant rate" "steps.mkv 10 then 30 frames/s" "short.mkv video shorter than its sound" \
-  "jump.ts a timestamp jump of 1000 s" "late.mkv a start at 1 s, the sound 11 ms ahead"; do
+  "jump.ts a timestamp jump of 1000 s" "late.mkv a start at 1 s, the sound 11 ms ahead" \
+  "edited.mp4 an edit list" "early.mp4 a start 0.5 s before zero"; do
   set -- $s
   src=$1 stem=${1%.*}
   shift
@@ -191,6 +201,39 @@ row "times: a damaged middle: every frame ffmpeg decodes, each at its time" 0 '*
 row "times: a constant rate stays stated as it was" 0 '' \
   'gh filter "$M" cfr.nut cfr-rate.mkv --quiet -- -c:v ffv1' \
   '[ "$(probe cfr-rate.mkv stream=r_frame_rate)" = 25/1 ]'
+row "times: a header stating 3.6e9 s: every frame at its own time" 0 '' \
+  'gh filter "$M" vast.mkv vast-t.mkv --quiet -- -c:v ffv1 && gh filter "$M" vast.mkv vast-t.mp4 --quiet' \
+  'same_times vast-t.mkv vast.mkv && same_lead vast-t.mkv vast.mkv &&
+   same_times vast-t.mp4 vast.mkv $(mp4_tick vast.mkv) && same_lead vast-t.mp4 vast.mkv'
+# Decode errors in a run that goes on: one warning, which --quiet keeps,
+# with their count, where the first came and the first messages; every
+# frame ffmpeg decodes is kept, at its time. ffmpeg reads ahead of what it
+# decodes: on a loaded machine its first errors may come before any frame.
+decode_warning() {  # CLIP
+  grep -qE "^gammahost: warning: ffmpeg reported [0-9]+ errors? decoding $1, the first (at [0-9.]+ s or later|before any frame)" \
+    stderr.txt && grep -qE '^  \[' stderr.txt
+}
+row "decode errors: a file cut short" 0 'error decoding cut.mkv' \
+  'gh filter "$M" cut.mkv cut-w.mkv --quiet -- -c:v ffv1' 'decode_warning cut.mkv && same_times cut-w.mkv cut.mkv'
+row "decode errors: H.264 with a damaged middle, its lost frames counted" 0 'of its 50 frames came out, and are kept' \
+  'gh filter "$M" dented.mp4 dented-w.mkv --quiet -- -c:v ffv1' \
+  'decode_warning dented.mp4 && grep -q "Invalid NAL unit size" stderr.txt && same_times dented-w.mkv dented.mp4'
+row "decode errors with --strict: exit 1, nothing written" 1 'ffmpeg reported errors decoding dented.mp4; dented-s.mkv is left' \
+  'gh filter "$M" dented.mp4 dented-s.mkv --strict --quiet -- -c:v ffv1' '[ ! -e dented-s.mkv ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# A full disk, as a file-size limit just short of the whole file: the
+# writes fail with EFBIG. ffmpeg exits 0 after a trailer it could not
+# write; the file it left is checked, and the good one under OUTPUT kept.
+row --native "a full disk: exit 1, the old .mkv kept whole, nothing beside it" 1 \
+  'ffmpeg could not write disk.mkv: Error writing trailer of disk.mkv: File too large; disk.mkv is left as it was' \
+  'ff $(lavfi testsrc2=s=320x240:r=25:d=1) -c:v ffv1 disk.mkv && cp disk.mkv disk-old.mkv &&
+   gh filter "$M" disk-old.mkv disk-ref.mkv --quiet -- -c:v ffv1 &&
+   (trap "" XFSZ; ulimit -f $(($(stat -c %s disk-ref.mkv) / 1024 - 1)) &&
+    gh filter "$M" disk-old.mkv disk.mkv --quiet -- -c:v ffv1)' \
+  'cmp disk.mkv disk-old.mkv && [ -z "$(ls -a | grep gammahost-)" ]'
+row --native "a FIFO as OUTPUT is written in place, and not read back" 0 '' \
+  'mkfifo written.fifo && { cat written.fifo > from-fifo.mkv & } &&
+   gh filter "$M" cfr.nut written.fifo --quiet -- -c:v ffv1 -f matroska && wait' \
+  'same_times from-fifo.mkv cfr.nut'
 
 # --- one command, clip to clip -----------------------------------------------------------
 row "mp4 in, mp4 out: every frame, the audio, the title" 0 '25 frames of 64x48 written to out.mp4' \

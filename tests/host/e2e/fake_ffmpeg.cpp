@@ -13,6 +13,10 @@
 // 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
 // frame), "die" (ends inside the second frame), "encode" (exit 1 after
 // reading one frame); "garble" damages the second frame's NUT header.
+// Others make it go on past a fault, exiting 0, as ffmpeg does: "errors"
+// (the decoder writes decode errors after the first frame), "trailer" (the
+// encoder writes half the frames, then says the disk is full), "short"
+// (the encoder leaves out the last frame, saying nothing).
 //
 // $FAKE_FFMPEG_STALL=FILE keeps it running for up to 10 s where a row cuts
 // a run short: the decoder after its first frame, the encoder once its
@@ -186,6 +190,11 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
                 Stall("decode");
             }
+            if (mode == "errors" && n == first)
+                std::fprintf(stderr,
+                             "[h264 @ 0x55d0c2a8e640] error while decoding MB 2 1, bytestream -7\n"
+                             "[h264 @ 0x55d0c2a8e640] concealing 12 DC, 12 AC, 12 MV errors\n"
+                             "    Last message repeated 2 times\n");
         }
         return 0;
     }
@@ -225,7 +234,13 @@ int main(int argc, char** argv) {
     if (out == nullptr) Fail(1, output + ": cannot write");
     if (graph.empty())  // a clip: its header first
         std::fprintf(out, "fakeclip %d %d %s 25/1\n", width, height, pixFmt.c_str());
+    const std::size_t frame = FakeFrameBytes(width, height, pixFmt);
+    if (graph.empty() && mode == "trailer") bytes.resize(bytes.size() / frame / 2 * frame);
+    if (graph.empty() && mode == "short" && !bytes.empty()) bytes.resize(bytes.size() - frame);
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
+    if (mode == "trailer")
+        std::fprintf(stderr, "Error writing trailer of %s: No space left on device\n",
+                     output.c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
-// A stand-in for ffprobe that answers gammahost's one invocation for a
-// stand-in clip (see child_program.h) as ffprobe's flat output does, and
+// A stand-in for ffprobe that answers gammahost's two invocations for a
+// stand-in clip (see child_program.h) as ffprobe's flat output does: what
+// the clip holds, and the count of its video packets (-count_packets); and
 // -version (see fake_version.h). Where it pretends 4.1 it refuses the
 // section stream_side_data, as 4.1 does.
 #include <cstring>
@@ -18,10 +19,13 @@ double RateValue(const char* rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = StandInArguments(argc, argv);
+    std::vector<std::string> args = StandInArguments(argc, argv);
     LogArguments(args);
     const std::string release = FakeRelease("FAKE_FFPROBE_VERSION");
     if (args.size() == 2 && args[1] == "-version") return PrintFakeVersion("ffprobe", release);
+    const bool count = args.size() == 11 && args[3] == "-select_streams" &&
+                       args[5] == "-count_packets" && args[7] == "stream=nb_read_packets";
+    if (count) args.erase(args.begin() + 3, args.begin() + 6);
     if (args.size() != 8 || args[1] != "-v" || args[3] != "-show_entries" || args[5] != "-of" ||
         args[6] != "flat" || args[7].compare(0, 5, "file:") != 0) {
         std::fprintf(stderr, "fake ffprobe: not the invocation it knows\n");
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
     std::fclose(f);
     const long long frames =
         bytes / static_cast<long long>(FakeFrameBytes(clip.width, clip.height, format));
+    if (count) {
+        std::printf("streams.stream.0.nb_read_packets=\"%lld\"\n", frames);
+        return 0;
+    }
     std::printf(
         "streams.stream.0.index=0\nstreams.stream.0.codec_name=\"rawvideo\"\n"
         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=%d\n"

@@ -107,6 +107,28 @@ row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encod
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
+# ffmpeg exits 0 after a write that failed: the file it left is checked
+# before it replaces anything.
+row "an encoder that says the disk is full and exits 0: exit 1, the old file kept whole" 1 \
+  'ffmpeg could not write full.nut: Error writing trailer of full.nut: No space left on device; full.nut is left as it was' \
+  'echo old > full.nut && FAKE_FFMPEG_FAIL=trailer gh filter "$M" four.fake full.nut --ffmpeg "$tools"' \
+  '[ "$(cat full.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ] && err_line_count 1'
+row "an encoder that leaves out a frame and says nothing: exit 1, the old file kept whole" 1 \
+  'short.nut as written holds 3 video packets for the 4 frames sent; short.nut is left as it was' \
+  'echo old > short.nut && FAKE_FFMPEG_FAIL=short gh filter "$M" four.fake short.nut --ffmpeg "$tools"' \
+  '[ "$(cat short.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+# Repeats that ffmpeg folds into one line count as the messages they are.
+row "decode errors in a run that goes on: their count and first messages, under --quiet too" 0 \
+  'warning: ffmpeg reported 4 errors decoding four.fake, the first ' \
+  'FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake errors.nut --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
+  'grep -q "^  \[h264\] error while decoding MB 2 1, bytestream -7" stderr.txt &&
+   grep -q "^  \[h264\] concealing 12 DC, 12 AC, 12 MV errors" stderr.txt && err_line_count 3 &&
+   mapped four.fake errors.nut 4 2 24 curve.txt'
+row "decode errors with --strict: exit 1, the old file kept whole" 1 \
+  '--strict: ffmpeg reported errors decoding four.fake; strict.nut is left as it was' \
+  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut --ffmpeg "$tools" --strict' \
+  'grep -q "warning: ffmpeg reported 4 errors" stderr.txt && [ "$(cat strict.nut)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
 # Ctrl+C while the decoder stalls after its first frame: gammahost ends its
 # children, which do not see the interrupt themselves here, and unwinds. A
 # run that still waits 2 s on is killed.

@@ -80,6 +80,24 @@ TEST(NutReader, StreamsFfmpegWrites) {
     }
 }
 
+// Each frame's time, from its header and the syncpoints, as ffprobe reads
+// the same streams: 4 frames at 10/s then 6 at 30/s from 1 s, in 1/61440.
+TEST(NutReader, FramesKeepTheirTimes) {
+    const double want[] = {1.0, 1.1, 1.2, 1.3, 1.4, 1.433333, 1.466667, 1.5, 1.533333, 1.566667};
+    for (const std::string version : {"4.1", "5.1"}) {
+        SCOPED_TRACE(version);
+        const Bytes steps = ReadFixture("steps-" + version + ".nut");
+        std::size_t at = 0;
+        NutReader reader(Over(steps, at), 72);
+        StreamUnit unit;
+        for (const double t : want) {
+            ASSERT_TRUE(reader.Next(unit));
+            EXPECT_NEAR(reader.seconds(), t, 1e-6);
+        }
+        EXPECT_FALSE(reader.Next(unit));
+    }
+}
+
 // A stream of two 4x2 grey frames as the stand-in writes it, and the same
 // with one piece damaged or cut short.
 Bytes Frame(std::uint8_t value) { return Bytes(8, value); }

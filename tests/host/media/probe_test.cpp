@@ -249,7 +249,7 @@ TEST(UseCountedFrames, AverageRateFromThePacketCount) {
 
 // What ffprobe -count_packets prints; a Windows ffprobe ends its lines
 // with "\r\n".
-TEST(ParseCountedPackets, TheCountOrNone) {
+TEST(CountedPackets, TheCountOrNone) {
     const struct {
         const char* flat;
         long long packets;
@@ -257,11 +257,13 @@ TEST(ParseCountedPackets, TheCountOrNone) {
         {"streams.stream.0.nb_read_packets=\"310\"\n", 310},
         {"streams.stream.0.nb_read_packets=\"310\"\r\n", 310},
         {"streams.stream.2.nb_read_packets=\"7\"", 7},
-        {"streams.stream.0.nb_read_packets=\"N/A\"\n", 0},
-        {"streams.stream.0.nb_frames=\"25\"\n", 0},
-        {"", 0},
+        {"streams.stream.0.nb_read_packets=\"0\"", 0},
+        {"streams.stream.0.nb_read_packets=\"N/A\"\n", -1},
+        {"streams.stream.0.nb_read_packets=\"99999999999999999999\"\n", -1},
+        {"streams.stream.0.nb_frames=\"25\"\n", -1},
+        {"", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseCountedPackets(c.flat), c.packets) << c.flat;
+    for (const auto& c : cases) EXPECT_EQ(CountedPackets(c.flat), c.packets) << c.flat;
 }
 
 TEST(ProbeArguments, PathIsAlwaysAFile) {

@@ -91,6 +91,20 @@ TEST(ErrorTailBuffer, KeepsTheLastLines) {
     EXPECT_EQ(progress.LastLines(2), "frame=2\nlast words");
 }
 
+// Lines reach the sink whole, however the reads cut them, and the last
+// one without its end too.
+TEST(ErrorTailBuffer, HandsOnEachLine) {
+    std::vector<std::string> lines;
+    ErrorTailBuffer tail;
+    tail.SetSink([&](const std::string& line) { lines.push_back(line); });
+    for (const std::string piece : {"[h264] err", "or one\n[h264] two\r", "\n\nframe=3\r", "end"})
+        tail.Append(piece.data(), piece.size());
+    EXPECT_EQ(lines, (std::vector<std::string>{"[h264] error one", "[h264] two", "frame=3"}));
+    tail.End();
+    EXPECT_EQ(lines.back(), "end");
+    EXPECT_EQ(tail.LastLines(1), "end");
+}
+
 TEST(ChildProcess, PipesBytesThrough) {
     std::string bytes;
     for (int i = 0; i < 16384; ++i) bytes += static_cast<char>(i * 7);
