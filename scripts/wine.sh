@@ -34,15 +34,25 @@ ensure_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# Windows has Arial in its Fonts folder; a bare prefix has no font file
+# there. A free font under that name lets a program that looks for one
+# (gammahost, for ffmpeg's drawtext) find it as on Windows.
+ensure_font() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  [ -e "$fonts/arial.ttf" ] || { mkdir -p "$fonts" && cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/arial.ttf"; }
+}
+
 case $cmd in
   start)
     ensure_prefix
+    ensure_font
     # A server already running for this prefix is fine.
     wineserver -p >/dev/null 2>&1 </dev/null || true
     wine wineboot >/dev/null 2>&1 </dev/null
     ;;
   run)
     ensure_prefix
+    ensure_font
     exec wine "$@"
     ;;
   stop)

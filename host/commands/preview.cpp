@@ -18,6 +18,7 @@
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
+#include "host/system/label_font.h"
 #include "tone/stored_table_file.h"
 
 namespace {
@@ -55,9 +56,31 @@ std::string AfterLabel(const PluginHost& host, const ClipTable& table) {
            value(kWhiteLevelKey) + range;
 }
 
+// drawtext's fontfile option for a font path, "" for none or for a path
+// with characters the filter graph would read as more than a name. The
+// graph keeps a quoted value as it is; drawtext then reads "\:" as ':'.
+std::string FontOption(const std::string& path) {
+    std::string value;
+    for (char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '_' || c == '-' ||
+                           c == '(' || c == ')';
+        if (c == '\\' || c == '/')
+            value += '/';
+        else if (c == ':')
+            value += "\\:";
+        else if (plain)
+            value += c;
+        else
+            return "";
+    }
+    return value.empty() ? "" : ":fontfile='" + value + "'";
+}
+
 // Labels drawn on the joined picture, one at the top left of each half.
 std::string DrawLabel(const std::string& text, int x, int size) {
-    return ",drawtext=text=" + text + ":x=" + std::to_string(x) +
+    static const std::string font = FontOption(LabelFontFile());
+    return ",drawtext=text=" + text + font + ":x=" + std::to_string(x) +
            ":y=4:fontsize=" + std::to_string(size) +
            ":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=3";
 }

@@ -1,0 +1,3 @@
+#include "host/system/label_font.h"
+
+std::string LabelFontFile() { return ""; }
