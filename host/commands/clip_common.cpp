@@ -1,5 +1,6 @@
 #include "host/commands/clip_common.h"
 
+#include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
 #include "host/media/planar_frame.h"
 #include "host/system/console.h"
@@ -47,6 +48,7 @@ ClipSession OpenClip(const std::string& command, const Options& options) {
     CatchInterrupts();
     ClipSession s;
     s.tools = FindMediaTools(options.ffmpegDir);
+    AskBoth(s.tools.ffmpeg, s.tools.ffprobe);
     s.clip = ProbeClip(s.tools, options.input);
     CheckFrameSize(s.clip, options.input);
     const ClipInfo& clip = s.clip;

@@ -9,6 +9,7 @@
 #include "host/commands/commands.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
+#include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
@@ -119,6 +120,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     if (const std::string why = NotAFile(o.input); !why.empty())
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
+    AskBoth(tools.ffmpeg, tools.ffprobe);
     ClipInfo clip;
     try {
         clip = ProbeClip(tools, o.input);
@@ -131,10 +133,14 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     }
     CheckFrameSize(clip, o.input);
     const std::string format = DecodeFormatFor(clip.pixFmt);
+    // Only the luma is counted: where the clip's own format is decoded,
+    // its luma plane alone comes through the pipe, a third of the bytes
+    // less in 4:2:0. A format converted first keeps the conversion's luma.
+    const bool lumaOnly = format == clip.pixFmt;
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;
     auto next = [&](ClipDecoder& decoder) {
-        frame.resize(decoder.layout().frameBytes());
+        frame.resize(decoder.rawFrameBytes());
         return decoder.Next(frame.data());
     };
     auto add = [&](const ClipDecoder& decoder) {
@@ -148,7 +154,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
             char at[32];
             std::snprintf(at, sizeof at, "%.6f",
                           clip.start + clip.duration * (2 * k + 1) / (2 * o.sample));
-            ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
+            ClipDecoder decoder(tools, clip, o.input, {format, at, 1, false, lumaOnly});
             if (next(decoder)) {
                 add(decoder);
                 ++frames;
@@ -165,7 +171,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     }
     const std::vector<std::int64_t> wanted =
         sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
-    ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
+    ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly});
     std::int64_t read = 0;
     std::size_t pick = 0;
     for (; next(decoder); ++frames) {

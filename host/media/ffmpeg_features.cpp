@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "host/system/child_process.h"
 
@@ -59,11 +60,32 @@ MediaFeatures ParseVersionText(const std::string& text) {
 const MediaFeatures& FeaturesOf(const std::string& program) {
     static std::mutex mutex;
     static std::map<std::string, MediaFeatures> known;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto it = known.find(program);
-    if (it != known.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known.find(program);
+        if (it != known.end()) return it->second;
+    }
+    // Asked without the lock, so that two programs can answer at once; where
+    // two threads ask about one, the first answer is kept.
     ChildProcess version(program, {program, "-version"}, ChildProcess::kPipeOutput);
     const std::string text = version.ReadAll();
     const MediaFeatures features = version.Wait() == 0 ? ParseVersionText(text) : MediaFeatures{};
+    std::lock_guard<std::mutex> lock(mutex);
     return known.emplace(program, features).first->second;
+}
+
+void AskBoth(const std::string& ffmpeg, const std::string& ffprobe) {
+    // A failure here is left for the next question about the program to
+    // report, on the caller's thread.
+    std::thread other([&] {
+        try {
+            FeaturesOf(ffmpeg);
+        } catch (...) {
+        }
+    });
+    try {
+        FeaturesOf(ffprobe);
+    } catch (...) {
+    }
+    other.join();
 }

@@ -26,3 +26,7 @@ MediaFeatures ParseVersionText(const std::string& text);
 // run, and keeps the answer. A program that fails to answer counts as a
 // current build; one that cannot be started throws HostError(kExitData).
 const MediaFeatures& FeaturesOf(const std::string& program);
+
+// Asks both programs at once, each -version taking a few tens of
+// milliseconds that would otherwise come one after the other.
+void AskBoth(const std::string& ffmpeg, const std::string& ffprobe);
