@@ -53,6 +53,12 @@ route() {
   lutyuv) cmd=("$ffmpeg" -nostdin -v error -y -i "$src" -map 0:v -vf "$lut$keep") ;;
   alone) cmd=("$ffmpeg" -nostdin -v error -y -i "$src" -map 0:v)
     [ -z "$keep" ] || cmd+=(-vf "${keep#,}") ;;
+  levels) cmd=("$gammahost" levels "$src" --quiet); return ;;
+  decode) cmd=("$ffmpeg" -nostdin -v error -i "$src" -map 0:v -f null -); return ;;
+  preview) cmd=("$gammahost" preview "$module" "$src" --at "$at" --output "$out" --quiet
+    "${settings[@]}"); return ;;
+  picture) cmd=("$ffmpeg" -nostdin -v error -y -ss "$at" -i "$src" -filter_complex
+    "[0:v]split[a][b];[b]$lut[c];[a][c]hstack" -frames:v 1 -update 1 "$out"); return ;;
   esac
   [ "$name" = filter ] || cmd+=(${keep:+-color_range pc} "${enc[@]}" "$out")
 }
@@ -60,7 +66,7 @@ run_route() {  # CORES ROUTE SOURCE OUTPUT ENC: "wall cpu" seconds
   local cores=$1 t=$work/time cmd
   shift
   route "$@"
-  /usr/bin/time -f '%e %U %S' -o "$t" taskset -c "$cores" "${cmd[@]}" 2>"$work/err" ||
+  /usr/bin/time -f '%e %U %S' -o "$t" taskset -c "$cores" "${cmd[@]}" >"$work/out" 2>"$work/err" ||
     { echo "clip_bench: $1 failed:" >&2; cat "$work/err" >&2; exit 1; }
   awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$t"
 }
@@ -70,8 +76,31 @@ frames_of() {
     -of csv=p=0 "$1"
 }
 md5_of() { ff -i "$1" -map 0:v -f md5 -; }
+count() { echo "$1" | tr ',-' ' ' | awk '{ print NF == 1 ? 1 : $2 - $1 + 1 }'; }
+# CORES SOURCE EXT ENC ROUTE...: RUNS runs of each route in turn, their
+# median wall and CPU seconds into wall[ROUTE] and cpu[ROUTE].
+declare -A wall cpu
+time_routes() {
+  local cores=$1 src=$2 ext=$3 enc=$4 r
+  shift 4
+  for r; do : >"$work/$r.t"; done
+  for _ in $(seq "$runs"); do
+    for r; do run_route "$cores" "$r" "$src" "$work/$r.$ext" "$enc" >>"$work/$r.t"; done
+  done
+  for r; do
+    wall[$r]=$(cut -d' ' -f1 "$work/$r.t" | median)
+    cpu[$r]=$(cut -d' ' -f2 "$work/$r.t" | median)
+  done
+}
+# NAME CORES: a line for one command beside its floor.
+floor_line() {
+  awk -v c="$wh" -v e="$1" -v f="$2" -v n="$(count "$3")" -v cw="${wall[$1]}" \
+    -v fw="${wall[$2]}" -v cc="${cpu[$1]}" -v fc="${cpu[$2]}" \
+    'BEGIN { printf "%-10s %-7s %-7s %-5s %9.2f %9.2f   %-13.2f %.2f\n",
+             c, e, f, n, cw, fw, cw / fw, cc / fc }'
+}
 
-printf '%-10s %-5s %-5s %9s %9s %9s   %-13s %-13s %-13s\n' clip enc cores \
+printf '%-10s %-7s %-5s %9s %9s %9s   %-13s %-13s %-13s\n' clip enc cores \
   'filter s' 'lutyuv s' 'alone s' 'filter/alone' 'filter/lutyuv' 'CPU f/alone'
 for size in $sizes; do
   wh=${size%:*} secs=${size#*:}
@@ -91,22 +120,43 @@ for size in $sizes; do
       exit 1
     fi
     for cores in "$cores5" "$cores2"; do
-      : >"$work/filter.t" && : >"$work/lutyuv.t" && : >"$work/alone.t"
-      for _ in $(seq "$runs"); do
-        for r in filter lutyuv alone; do
-          run_route "$cores" $r "$src" "$work/$r.$ext" "$enc" >>"$work/$r.t"
-        done
-      done
-      declare -A wall cpu
-      for r in filter lutyuv alone; do
-        wall[$r]=$(cut -d' ' -f1 "$work/$r.t" | median)
-        cpu[$r]=$(cut -d' ' -f2 "$work/$r.t" | median)
-      done
-      n=$(($(echo "$cores" | tr ',-' ' ' | awk '{ print NF == 1 ? 1 : $2 - $1 + 1 }')))
-      awk -v c="$wh" -v e="$row" -v n="$n" -v fw="${wall[filter]}" -v lw="${wall[lutyuv]}" \
-        -v aw="${wall[alone]}" -v fc="${cpu[filter]}" -v ac="${cpu[alone]}" -v lc="${cpu[lutyuv]}" \
-        'BEGIN { printf "%-10s %-5s %-5s %9.2f %9.2f %9.2f   %-13.2f %-13.2f %.2f (lutyuv %.2f)\n",
+      time_routes "$cores" "$src" "$ext" "$enc" filter lutyuv alone
+      awk -v c="$wh" -v e="$row" -v n="$(count "$cores")" -v fw="${wall[filter]}" \
+        -v lw="${wall[lutyuv]}" -v aw="${wall[alone]}" -v fc="${cpu[filter]}" \
+        -v ac="${cpu[alone]}" -v lc="${cpu[lutyuv]}" \
+        'BEGIN { printf "%-10s %-7s %-5s %9.2f %9.2f %9.2f   %-13.2f %-13.2f %.2f (lutyuv %.2f)\n",
                  c, e, n, fw, lw, aw, fw / aw, fw / lw, fc / ac, lc / ac }'
     done
+  done
+done
+
+# levels beside decoding alone, preview beside one ffmpeg that seeks and
+# writes the same side-by-side picture (the right half through lutyuv).
+echo
+printf '%-10s %-7s %-7s %-5s %9s %9s   %-13s %s\n' clip command floor cores 'command s' \
+  'floor s' 'command/floor' 'CPU c/floor'
+for size in $sizes; do
+  wh=${size%:*} secs=${size#*:} at=$(awk -v s="${size#*:}" 'BEGIN { print s / 2 }')
+  src=$work/source-$wh.mp4
+  frames=$(frames_of "$src")
+  samples=$((frames * ${wh%x*} * ${wh#*x}))
+  route levels "$src" "" ""
+  report=$("${cmd[@]}")
+  case $report in
+  *": $frames of $frames frames of $wh, $samples luma samples"*) ;;
+  *) echo "clip_bench: levels read other than $frames frames of $wh:" >&2; echo "$report" >&2; exit 1 ;;
+  esac
+  run_route "$cores5" preview "$src" "$work/preview.png" "" >/dev/null
+  run_route "$cores5" picture "$src" "$work/picture.png" "" >/dev/null
+  for p in preview picture; do
+    shape=$("$ffprobe" -v error -show_entries stream=width,height -of csv=p=0 "$work/$p.png")
+    [ "$shape" = "$((2 * ${wh%x*})),${wh#*x}" ] ||
+      { echo "clip_bench: $p wrote a picture of $shape" >&2; exit 1; }
+  done
+  for cores in "$cores5" "$cores2"; do
+    time_routes "$cores" "$src" "" "" levels decode
+    floor_line levels decode "$cores"
+    time_routes "$cores" "$src" png "" preview picture
+    floor_line preview picture "$cores"
   done
 done

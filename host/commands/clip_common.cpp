@@ -48,8 +48,10 @@ ClipSession OpenClip(const std::string& command, const Options& options) {
     CatchInterrupts();
     ClipSession s;
     s.tools = FindMediaTools(options.ffmpegDir);
-    AskBoth(s.tools.ffmpeg, s.tools.ffprobe);
-    s.clip = ProbeClip(s.tools, options.input);
+    {
+        const AskedAhead ffmpeg(s.tools.ffmpeg);
+        s.clip = ProbeClip(s.tools, options.input);
+    }
     CheckFrameSize(s.clip, options.input);
     const ClipInfo& clip = s.clip;
     const std::string format = DecodeFormatFor(clip.pixFmt);

@@ -120,7 +120,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     if (const std::string why = NotAFile(o.input); !why.empty())
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
-    AskBoth(tools.ffmpeg, tools.ffprobe);
+    const AskedAhead ffmpegAhead(tools.ffmpeg);
     ClipInfo clip;
     try {
         clip = ProbeClip(tools, o.input);

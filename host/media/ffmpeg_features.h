@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 struct MediaFeatures {
     int avformatMajor = 0, avformatMinor = 0;  // 0.0 when the text names none
@@ -27,6 +28,16 @@ MediaFeatures ParseVersionText(const std::string& text);
 // current build; one that cannot be started throws HostError(kExitData).
 const MediaFeatures& FeaturesOf(const std::string& program);
 
-// Asks both programs at once, each -version taking a few tens of
-// milliseconds that would otherwise come one after the other.
-void AskBoth(const std::string& ffmpeg, const std::string& ffprobe);
+// Asks `program` for its version on a thread of its own while the caller
+// goes on (each -version takes a few tens of milliseconds); the thread is
+// joined when this goes.
+class AskedAhead {
+  public:
+    explicit AskedAhead(const std::string& program);
+    ~AskedAhead();
+    AskedAhead(const AskedAhead&) = delete;
+    AskedAhead& operator=(const AskedAhead&) = delete;
+
+  private:
+    std::thread thread_;
+};
