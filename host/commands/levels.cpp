@@ -11,6 +11,7 @@
 #include "host/media/clip_decoder.h"
 #include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
+#include "host/media/read_ahead.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
@@ -174,11 +175,17 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram) {
     ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly});
     std::int64_t read = 0;
     std::size_t pick = 0;
-    for (; next(decoder); ++frames) {
-        if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
-        add(decoder);
-        ++read;
-        ++pick;
+    {
+        // The next frame comes through the pipe while this one is counted.
+        ReadAhead ahead(
+            decoder.rawFrameBytes(), [&](std::uint8_t* f) { return decoder.Next(f); },
+            [&] { decoder.Kill(); });
+        for (const std::uint8_t* f; (f = ahead.Next()) != nullptr; ++frames) {
+            if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
+            histogram.Add(f, decoder.layout().lumaBytes());
+            ++read;
+            ++pick;
+        }
     }
     decoder.Finish();
     if (read == 0) throw HostError(kExitData, o.input + " holds no frames");
