@@ -26,7 +26,8 @@ TEST(ReadAhead, FramesComeInOrderThenTheEnd) {
     for (int count : {0, 1, 2, 3, 7}) {
         Source source{count};
         int stops = 0;
-        ReadAhead ahead(1, [&](std::uint8_t* f) { return source.Read(f); }, [&] { ++stops; });
+        ReadAhead ahead(
+            1, [&](std::uint8_t* f) { return source.Read(f); }, [&] { ++stops; });
         std::vector<int> got;
         while (const std::uint8_t* f = ahead.Next()) got.push_back(f[0]);
         ASSERT_EQ(got.size(), std::size_t(count));
@@ -38,7 +39,8 @@ TEST(ReadAhead, FramesComeInOrderThenTheEnd) {
 
 TEST(ReadAhead, AFailureComesAfterTheFramesBeforeIt) {
     Source source{5, 2};
-    ReadAhead ahead(1, [&](std::uint8_t* f) { return source.Read(f); }, [] {});
+    ReadAhead ahead(
+        1, [&](std::uint8_t* f) { return source.Read(f); }, [] {});
     ASSERT_NE(ahead.Next(), nullptr);
     ASSERT_NE(ahead.Next(), nullptr);
     EXPECT_THROW(ahead.Next(), std::runtime_error);
