@@ -1,7 +1,8 @@
 # make test   install what is missing, build every preset, run every test
 #             (the Windows build's under Wine)
 # make demo   build the DLL and gammahost and filter a sample clip through both
-# make bench  run the frame filter benchmark (native)
+# make bench  run the frame filter benchmark and gammahost's frame loops (native)
+# make bench-clips  time filter, levels and preview on whole clips beside ffmpeg (a few minutes)
 # make bench-editor  time the table editor page in headless chromium
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
@@ -22,7 +23,7 @@ CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 PREFIX ?= /usr/local
 
-.PHONY: all install bench-editor format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench clean $(addprefix configure-,$(PRESETS))
+.PHONY: all install bench-editor format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench bench-clips clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -107,8 +108,14 @@ fuzz: deps configure-fuzz
 	done; exit $$fail
 
 bench: deps configure-native
-	cmake --build --preset native --target frame_filter_bench
+	cmake --build --preset native --target frame_filter_bench frame_loops_bench
 	build/native/bin/frame_filter_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	build/native/bin/frame_loops_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# Not part of make test: it takes minutes and wants quiet cores.
+bench-clips: deps configure-native
+	cmake --build --preset native --target gammahost GammaFilter
+	bench/clip_bench.sh build/native
 
 bench-editor: deps
 	tests/editor/fetch.sh

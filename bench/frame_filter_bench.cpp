@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/checked_main.h"
+
 #include "tone/gamma_table.h"
 
 namespace {
@@ -134,11 +136,4 @@ BENCHMARK(BM_Memcpy) GF_SIZES;
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    CheckLoopsAgree();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunCheckedBenchmarks(argc, argv, CheckLoopsAgree); }

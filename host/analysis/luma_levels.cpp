@@ -39,16 +39,61 @@ std::string Percent(double p) {
 
 }  // namespace
 
+namespace {
+
+// Counting into one array makes each increment wait for the last when
+// neighbouring samples are alike, as they are in footage: four arrays,
+// taken in turn, keep four increments in flight. 32-bit counts, summed
+// before any of them could overflow.
+class Counter {
+  public:
+    static constexpr std::size_t kLanes = 4;
+    static constexpr std::size_t kMaxRun = std::size_t(1) << 31;
+
+    explicit Counter(LumaHistogram& h) : h_(h) {}
+
+    // Every `step`th byte of `data` from byte 0, for `samples` samples.
+    template <std::size_t step>
+    void Count(const std::uint8_t* data, std::size_t samples) {
+        while (samples > 0) {
+            const std::size_t run = samples < kMaxRun ? samples : kMaxRun;
+            const std::size_t whole = run / kLanes * kLanes;
+            std::size_t i = 0;
+            for (; i < whole; i += kLanes) {
+                ++lanes_[0][data[step * i]];
+                ++lanes_[1][data[step * (i + 1)]];
+                ++lanes_[2][data[step * (i + 2)]];
+                ++lanes_[3][data[step * (i + 3)]];
+            }
+            for (; i < run; ++i) ++lanes_[0][data[step * i]];
+            Flush();
+            data += step * run;
+            samples -= run;
+        }
+    }
+
+  private:
+    void Flush() {
+        for (auto& lane : lanes_) {
+            for (int v = 0; v < 256; ++v) h_.counts[v] += lane[v];
+            lane.fill(0);
+        }
+    }
+
+    LumaHistogram& h_;
+    std::array<std::uint32_t, 256> lanes_[kLanes] = {};
+};
+
+}  // namespace
+
 void LumaHistogram::Add(const std::uint8_t* luma, std::size_t samples) {
-    for (std::size_t i = 0; i < samples; ++i) ++counts[luma[i]];
+    Counter(*this).Count<1>(luma, samples);
     total += samples;
 }
 
 void LumaHistogram::AddPacked(const std::uint8_t* yuyv, std::size_t bytes) {
-    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
-        ++counts[yuyv[i]];
-        ++counts[yuyv[i + 2]];
-    }
+    // Bytes 0 and 2 of each whole group: every other byte, two a group.
+    Counter(*this).Count<2>(yuyv, bytes / 4 * 2);
     total += bytes / 4 * 2;
 }
 

@@ -1,5 +1,6 @@
 #include "host/commands/clip_common.h"
 
+#include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
 #include "host/media/planar_frame.h"
 #include "host/system/console.h"
@@ -49,7 +50,11 @@ ClipSession OpenClip(const std::string& command, PluginHost& host, const Options
     ClipTable table(host, options);
     ClipSession s{std::move(options), std::move(table), {}, {}, {}};
     s.tools = FindMediaTools(s.options.ffmpegDir);
-    s.clip = ProbeClip(s.tools, s.options.input);
+    {
+        // ffmpeg is asked what it is while ffprobe works.
+        const AskedAhead ffmpeg(s.tools.ffmpeg);
+        s.clip = ProbeClip(s.tools, s.options.input);
+    }
     CheckFrameSize(s.clip, s.options.input);
     const ClipInfo& clip = s.clip;
     s.format = DecodeFormatFor(clip.pixFmt, clip.colorRange);

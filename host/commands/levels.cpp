@@ -10,7 +10,9 @@
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/decode_format.h"
+#include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
+#include "host/media/read_ahead.h"
 #include "host/module/apply_settings.h"
 #include "host/module/plugin_host.h"
 #include "host/module/setting_keys.h"
@@ -121,6 +123,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     if (const std::string why = NotAFile(o.input); !why.empty())
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
+    const AskedAhead ffmpegAhead(tools.ffmpeg);
     ClipInfo clip;
     try {
         clip = ProbeClip(tools, o.input);
@@ -135,10 +138,14 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     const DecodeFormat decode = DecodeFormatFor(clip.pixFmt, clip.colorRange);
     const std::string& format = decode.decoded;
     *fullRange = decode.fullRange;
+    // Only the luma is counted: where the clip's own format is decoded,
+    // its luma plane alone comes through the pipe, a third of the bytes
+    // less in 4:2:0. A format converted first keeps the conversion's luma.
+    const bool lumaOnly = decode.convertedTo.empty();
     const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
     std::vector<std::uint8_t> frame;
     auto next = [&](ClipDecoder& decoder) {
-        frame.resize(decoder.layout().frameBytes());
+        frame.resize(decoder.rawFrameBytes());
         return decoder.Next(frame.data());
     };
     auto add = [&](const ClipDecoder& decoder) {
@@ -152,7 +159,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
             char at[32];
             std::snprintf(at, sizeof at, "%.6f",
                           clip.start + clip.duration * (2 * k + 1) / (2 * o.sample));
-            ClipDecoder decoder(tools, clip, o.input, {format, at, 1});
+            ClipDecoder decoder(tools, clip, o.input, {format, at, 1, false, lumaOnly});
             if (next(decoder)) {
                 add(decoder);
                 ++frames;
@@ -169,14 +176,20 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     }
     const std::vector<std::int64_t> wanted =
         sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
-    ClipDecoder decoder(tools, clip, o.input, {format, "", -1});
+    ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly});
     std::int64_t read = 0;
     std::size_t pick = 0;
-    for (; next(decoder); ++frames) {
-        if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
-        add(decoder);
-        ++read;
-        ++pick;
+    {
+        // The next frame comes through the pipe while this one is counted.
+        ReadAhead ahead(
+            decoder.rawFrameBytes(), [&](std::uint8_t* f) { return decoder.Next(f); },
+            [&] { decoder.Kill(); });
+        for (const std::uint8_t* f; (f = ahead.Next()) != nullptr; ++frames) {
+            if (sampled && (pick == wanted.size() || wanted[pick] != frames)) continue;
+            histogram.Add(f, decoder.layout().lumaBytes());
+            ++read;
+            ++pick;
+        }
     }
     decoder.Finish();
     if (read == 0) throw HostError(kExitData, o.input + " holds no frames");

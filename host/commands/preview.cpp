@@ -3,6 +3,7 @@
 // orientation a player shows, labelled.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "host/analysis/range_leak.h"
@@ -144,8 +145,21 @@ void RunPreview(PluginHost& host, const Options& given) {
         at = middle;
     }
 
+    StagedWrite temp(options.output, StagedWrite::kChildProgram);
+    const std::string before = "before", label = AfterLabel(host, session.table);
     ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1});
     const PlanarLayout& layout = decoder.layout();
+    auto picture = [&](bool labels) {
+        return std::make_unique<ChildProcess>(
+            tools.ffmpeg,
+            PreviewArguments(layout, RangeNamedFormat(format), before, label, temp.path(),
+                             labels, encoder),
+            ChildProcess::kPipeInput);
+    };
+    // The picture's ffmpeg starts beside the decoder and is ready by the
+    // time the frame is: the two starts overlap instead of adding up.
+    std::unique_ptr<ChildProcess> png = picture(true);
+
     std::vector<std::uint8_t> frames(2 * layout.frameBytes());
     const bool got = decoder.Next(frames.data());
     decoder.Finish();
@@ -165,27 +179,23 @@ void RunPreview(PluginHost& host, const Options& given) {
             Note(note);
     }
 
-    StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before", label = AfterLabel(host, session.table);
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
-        ChildProcess png(tools.ffmpeg,
-                         PreviewArguments(layout, RangeNamedFormat(format), before, label,
-                                          temp.path(), labels, encoder),
-                         ChildProcess::kPipeInput);
-        const bool written = png.Write(frames.data(), frames.size());
-        png.CloseInput();
-        const int code = png.Wait();
+        if (!png) png = picture(labels);
+        const bool written = png->Write(frames.data(), frames.size());
+        png->CloseInput();
+        const int code = png->Wait();
         StopIfInterrupted();
         if (written && code == 0) break;
-        const std::string tail = png.ErrorTail();
+        const std::string tail = png->ErrorTail();
         if (labels && (tail.find("drawtext") != std::string::npos ||
                        tail.find("font") != std::string::npos)) {
             Note("ffmpeg cannot draw text here: the halves are not labelled");
+            png.reset();
             continue;
         }
-        throw HostError(kExitData, ChildFailure(png, code, "writing " + options.output));
+        throw HostError(kExitData, ChildFailure(*png, code, "writing " + options.output));
     }
     temp.Commit();
     Summary("frame at " + TimeText(at) + ", " + std::to_string(layout.width) + "x" +

@@ -19,6 +19,9 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     if (request.timed)
         args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo", "-pix_fmt",
                                  request.pixFmt, "-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+    else if (request.lumaOnly)
+        args.insert(args.end(),
+                    {"-vf", "extractplanes=y", "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
     else
         args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
     return args;
@@ -29,6 +32,7 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
     : input_(input), expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1) {
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
+    rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
     process_ = std::make_unique<ChildProcess>(
         tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
         ChildProcess::kPipeOutput, [this](const std::string& line) { errors_.Line(line); });
@@ -58,7 +62,7 @@ bool ClipDecoder::Next(StreamUnit& unit) {
 
 bool ClipDecoder::Next(std::uint8_t* frame) {
     if (partial_ != 0) return false;
-    const std::size_t size = layout_.frameBytes();
+    const std::size_t size = rawFrameBytes_;
     const std::size_t got = process_->ReadFull(frame, size);
     if (got == size) return true;
     partial_ = got;
@@ -73,7 +77,7 @@ void ClipDecoder::Finish() {
     if (partial_ != 0)
         throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
                                        std::to_string(partial_) + " of " +
-                                       std::to_string(layout_.frameBytes()) + " bytes");
+                                       std::to_string(rawFrameBytes_) + " bytes");
     if (!broken_.empty()) throw HostError(kExitData, broken_ + " decoding " + input_);
     const bool timed = reader_ != nullptr;
     const std::string warning =

@@ -22,6 +22,9 @@ struct DecodeRequest {
     std::string at;            // where to start, as ffmpeg reads a time; "" the start
     std::int64_t frames = -1;  // at most this many; -1 all
     bool timed = false;        // a NUT stream for Next(StreamUnit&), raw frames otherwise
+    // Raw frames of the luma plane alone, taken out as it is: for a source
+    // of pixFmt itself, which has no conversion to go through.
+    bool lumaOnly = false;
 };
 
 // The ffmpeg command line, its program name first, in the words of an
@@ -37,7 +40,11 @@ class ClipDecoder {
 
     const PlanarLayout& layout() const { return layout_; }
 
-    // The next frame into layout().frameBytes() bytes; false at the end.
+    // The bytes of each raw frame: layout().frameBytes(), or its lumaBytes()
+    // for the luma alone.
+    std::size_t rawFrameBytes() const { return rawFrameBytes_; }
+
+    // The next frame into rawFrameBytes() bytes; false at the end.
     // Reading may go on a thread of its own; the other calls stay on one.
     bool Next(std::uint8_t* frame);
     // Timed: the next unit of the stream, to be sent on as it is with its
@@ -63,6 +70,7 @@ class ClipDecoder {
     PlanarLayout layout_;
     DecodeErrors errors_;         // fed by process_'s thread: made before it, gone after it
     std::int64_t expected_ = -1;  // the frames a whole clip's decoding gives
+    std::size_t rawFrameBytes_ = 0;
     std::unique_ptr<ChildProcess> process_;
     std::size_t partial_ = 0;  // the bytes of a last frame cut short
     std::unique_ptr<NutReader> reader_;

@@ -1,9 +1,11 @@
 #include "host/media/ffmpeg_features.h"
 
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "host/system/child_process.h"
 
@@ -58,12 +60,45 @@ MediaFeatures ParseVersionText(const std::string& text) {
 
 const MediaFeatures& FeaturesOf(const std::string& program) {
     static std::mutex mutex;
-    static std::map<std::string, MediaFeatures> known;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto it = known.find(program);
-    if (it != known.end()) return it->second;
-    ChildProcess version(program, {program, "-version"}, ChildProcess::kPipeOutput);
-    const std::string text = version.ReadAll();
-    const MediaFeatures features = version.Wait() == 0 ? ParseVersionText(text) : MediaFeatures{};
-    return known.emplace(program, features).first->second;
+    // Kept for the whole run: the answers handed out stay valid.
+    static std::map<std::string, std::shared_future<MediaFeatures>> known;
+    std::promise<MediaFeatures> answer;
+    std::shared_future<MediaFeatures> asked;
+    bool mine = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known.find(program);
+        if (it != known.end()) {
+            asked = it->second;  // answered, or being asked on another thread
+        } else {
+            asked = known.emplace(program, answer.get_future().share()).first->second;
+            mine = true;
+        }
+    }
+    if (mine) {
+        // Asked without the lock, so that two programs can answer at once.
+        try {
+            ChildProcess version(program, {program, "-version"}, ChildProcess::kPipeOutput);
+            const std::string text = version.ReadAll();
+            answer.set_value(version.Wait() == 0 ? ParseVersionText(text) : MediaFeatures{});
+        } catch (...) {
+            // Whoever waits hears why; the next question asks again.
+            answer.set_exception(std::current_exception());
+            std::lock_guard<std::mutex> lock(mutex);
+            known.erase(program);
+        }
+    }
+    return asked.get();
 }
+
+AskedAhead::AskedAhead(const std::string& program)
+    : thread_([program] {
+          // A failure is left for the next question about the program to
+          // report, on the caller's thread.
+          try {
+              FeaturesOf(program);
+          } catch (...) {
+          }
+      }) {}
+
+AskedAhead::~AskedAhead() { thread_.join(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 struct MediaFeatures {
     int avformatMajor = 0, avformatMinor = 0;  // 0.0 when the text names none
@@ -26,3 +27,17 @@ MediaFeatures ParseVersionText(const std::string& text);
 // run, and keeps the answer. A program that fails to answer counts as a
 // current build; one that cannot be started throws HostError(kExitData).
 const MediaFeatures& FeaturesOf(const std::string& program);
+
+// Asks `program` for its version on a thread of its own while the caller
+// goes on (each -version takes a few tens of milliseconds); the thread is
+// joined when this goes.
+class AskedAhead {
+  public:
+    explicit AskedAhead(const std::string& program);
+    ~AskedAhead();
+    AskedAhead(const AskedAhead&) = delete;
+    AskedAhead& operator=(const AskedAhead&) = delete;
+
+  private:
+    std::thread thread_;
+};

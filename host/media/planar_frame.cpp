@@ -72,11 +72,15 @@ void PackFrame(const PlanarLayout& l, const std::uint8_t* planar, std::uint8_t* 
 }
 
 void UnpackLuma(const PlanarLayout& l, const std::uint8_t* packed, std::uint8_t* planar) {
+    // The sizes in locals and the pointers restricted: a byte store may
+    // alias anything, and would otherwise make the compiler reload the
+    // width after every byte and keep the loop scalar.
+    const int width = l.width, height = l.height;
     const std::size_t rowBytes = PackedRowBytes(l);
-    for (int y = 0; y < l.height; ++y) {
-        const std::uint8_t* in = packed + std::size_t(y) * rowBytes;
-        std::uint8_t* luma = planar + std::size_t(y) * std::size_t(l.width);
-        for (int x = 0; x < l.width; ++x) luma[x] = in[2 * x];
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* __restrict in = packed + std::size_t(y) * rowBytes;
+        std::uint8_t* __restrict luma = planar + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) luma[x] = in[2 * x];
     }
 }
 

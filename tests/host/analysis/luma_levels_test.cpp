@@ -31,6 +31,34 @@ TEST(LumaLevels, PackedFramesCountOnlyLuma) {
     EXPECT_EQ(h.counts[99] + h.counts[98] + h.counts[97] + h.counts[0], 0u);
 }
 
+// The counting loop takes samples four at a time, then a tail: lengths
+// around that, plain and packed (with bytes past the last whole group),
+// against a count one sample at a time.
+TEST(LumaLevels, CountsEveryLengthAsOneByOne) {
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * i % 7 + (i & 8));
+    for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 63u, 255u, 300u}) {
+        LumaHistogram plain, packed, expectedPlain, expectedPacked;
+        plain.Add(bytes.data(), n);
+        packed.AddPacked(bytes.data(), n);
+        for (std::size_t i = 0; i < n; ++i) ++expectedPlain.counts[bytes[i]];
+        for (std::size_t i = 0; i + 3 < n; i += 4) {
+            ++expectedPacked.counts[bytes[i]];
+            ++expectedPacked.counts[bytes[i + 2]];
+        }
+        EXPECT_EQ(plain.counts, expectedPlain.counts) << n;
+        EXPECT_EQ(plain.total, n);
+        EXPECT_EQ(packed.counts, expectedPacked.counts) << n;
+        EXPECT_EQ(packed.total, n / 4 * 2) << n;
+    }
+    // Counts go on across calls.
+    LumaHistogram once, twice;
+    once.Add(bytes.data(), 5);
+    twice.Add(bytes.data(), 5);
+    twice.Add(bytes.data(), 5);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(twice.counts[v], 2 * once.counts[v]) << v;
+}
+
 // tests/data/levels_cases.txt, which the table editor page's tests read too.
 struct Case {
     int line;

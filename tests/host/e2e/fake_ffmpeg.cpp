@@ -1,8 +1,9 @@
 // A stand-in for ffmpeg that answers the three invocations gammahost makes,
 // with stand-in clips (see child_program.h):
-//   decoding  -i file:CLIP ... -f rawvideo|nut -pix_fmt P pipe:1
+//   decoding  -i file:CLIP ... [-vf extractplanes=y] -f rawvideo|nut -pix_fmt P pipe:1
 //             the clip's frames (from -ss's frame on, -frames:v of them),
-//             raw or in a NUT stream at 25 frames/s
+//             raw or in a NUT stream at 25 frames/s; with extractplanes
+//             (and gray) the luma plane of each
 //   encoding  -f nut -i pipe:0 -i file:CLIP ... file:OUT
 //             the frames of the NUT stream read, in CLIP's size and
 //             format, as a stand-in clip in OUT
@@ -125,9 +126,10 @@ int main(int argc, char** argv) {
                                           "-c:v",
                                           "-crf",
                                           "-filter_complex",
+                                          "-vf",
                                           "-update"};
     std::vector<std::string> inputs;
-    std::string output, pixFmt, size, ss, frames, graph, inFormat, outFormat;
+    std::string output, pixFmt, size, ss, frames, graph, vf, inFormat, outFormat;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (flags.count(a)) continue;
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
             if (a == "-ss") ss = v;
             if (a == "-frames:v") frames = v;
             if (a == "-filter_complex") graph = v;
+            if (a == "-vf") vf = v;
             if (a == "-f") (inputs.empty() ? inFormat : outFormat) = v;
             continue;
         }
@@ -156,7 +159,13 @@ int main(int argc, char** argv) {
     if (output == "pipe:1") {  // decoding
         if (inputs.size() != 1) Fail(2, "fake ffmpeg: decoding takes one input");
         const FakeClip clip = ReadClip(inputs[0]);
-        const std::size_t frame = FakeFrameBytes(clip.width, clip.height, pixFmt);
+        // The luma plane alone of the clip's own frames, or whole frames.
+        const bool luma = vf == "extractplanes=y";
+        if (!vf.empty() && !(luma && pixFmt == "gray"))
+            Fail(2, "fake ffmpeg: only -vf extractplanes=y to gray");
+        const std::size_t frame =
+            FakeFrameBytes(clip.width, clip.height, luma ? clip.pixFmt : pixFmt);
+        const std::size_t sent = luma ? std::size_t(clip.width) * clip.height : frame;
         double rate = 25;
         long num = 0, den = 1;
         if (std::sscanf(clip.rate.c_str(), "%ld/%ld", &num, &den) == 2 && num > 0 && den > 0)
@@ -181,11 +190,11 @@ int main(int argc, char** argv) {
                 std::fwrite(h.data(), 1, h.size(), stdout);
             }
             if (mode == "die" && n == first + 1) {
-                std::fwrite(clip.frames.data() + n * frame, 1, frame / 2, stdout);
+                std::fwrite(clip.frames.data() + n * frame, 1, sent / 2, stdout);
                 std::fflush(stdout);
                 std::_Exit(3);
             }
-            std::fwrite(clip.frames.data() + n * frame, 1, frame, stdout);
+            std::fwrite(clip.frames.data() + n * frame, 1, sent, stdout);
             if (n == first) {
                 std::fflush(stdout);
                 Stall("decode");

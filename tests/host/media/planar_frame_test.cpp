@@ -56,3 +56,46 @@ TEST(PackFrame, FullChromaTakesTheEvenColumns) {
 }
 
 }  // namespace
+
+// The packing loops run whole vectors and then a tail: every width from 1
+// across a few vector lengths, in each subsampling, against the plainest
+// per-pixel reading of the packed layout.
+TEST(PackFrame, EveryWidthMatchesAPlainReference) {
+    for (const char* format : {"yuv420p", "yuv422p", "yuv444p"}) {
+        for (int w = 1; w <= 70; ++w) {
+            for (int h : {1, 3}) {
+                PlanarLayout l;
+                ASSERT_TRUE(PlanarLayoutFor(format, w, h, &l));
+                Bytes planar(l.frameBytes());
+                for (std::size_t i = 0; i < planar.size(); ++i) planar[i] = std::uint8_t(i * 7 + 3);
+                const std::uint8_t* u = planar.data() + l.lumaBytes();
+                const std::uint8_t* v = u + l.chromaBytes();
+                const int pw = PackedWidth(l);
+                Bytes expected(std::size_t(pw) * 2 * h);
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < pw; ++x) {
+                        const int sx = x < w ? x : w - 1;  // the odd column repeated
+                        const int cx = (x & ~1) >> l.shiftX;
+                        const std::size_t c = std::size_t(y >> l.shiftY) * l.chromaWidth() + cx;
+                        std::uint8_t* out = &expected[(std::size_t(y) * pw + x) * 2];
+                        out[0] = planar[std::size_t(y) * w + sx];
+                        out[1] = x % 2 ? v[c] : u[c];
+                    }
+                }
+                Bytes packed(expected.size());
+                PackFrame(l, planar.data(), packed.data());
+                ASSERT_EQ(packed, expected) << format << " " << w << "x" << h;
+
+                for (std::size_t i = 0; i < packed.size(); i += 2)
+                    packed[i] = std::uint8_t(255 - packed[i]);
+                Bytes back = planar;
+                UnpackLuma(l, packed.data(), back.data());
+                for (std::size_t i = 0; i < planar.size(); ++i) {
+                    const bool luma = i < l.lumaBytes();
+                    ASSERT_EQ(back[i], luma ? 255 - planar[i] : planar[i])
+                        << format << " " << w << "x" << h << " byte " << i;
+                }
+            }
+        }
+    }
+}
