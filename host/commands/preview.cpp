@@ -152,8 +152,8 @@ void RunPreview(PluginHost& host, const Options& given) {
     auto picture = [&](bool labels) {
         return std::make_unique<ChildProcess>(
             tools.ffmpeg,
-            PreviewArguments(layout, RangeNamedFormat(format), before, label, temp.path(),
-                             labels, encoder),
+            PreviewArguments(layout, RangeNamedFormat(format), before, label, temp.path(), labels,
+                             encoder),
             ChildProcess::kPipeInput);
     };
     // The picture's ffmpeg starts beside the decoder and is ready by the

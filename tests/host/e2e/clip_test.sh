@@ -313,7 +313,7 @@ row "preview: the left half is the source frame, the right one filtered" 0 '' \
   'lut="lutyuv=y=$(curve_expr 2200 0 255):u=val:v=val"
    half_is halves.png 0 null && half_is halves.png 64 "$lut" && ! half_is halves.png 64 null'
 # A Windows ffmpeg may have no font search of its own: it is given one.
-row "preview: the halves are labelled" 0 '' \
+row "preview: the halves are labelled" 0 'before and after, written to labelled.png' \
   'gh preview "$M" av.mp4 --output labelled.png --at 0 && ! grep -q "cannot draw text" stderr.txt' \
   '[ -s labelled.png ]'
 row "preview: by default the middle of the video, not of its longer sound" 0 'frame at 1.000 s,' \
