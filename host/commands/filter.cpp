@@ -88,6 +88,6 @@ void RunFilter(PluginHost& host, const Options& given) {
     progress.Done(done);
     if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
         Note(note);
-    Summary(std::to_string(done) + " frames of " + std::to_string(clip.width) + "x" +
+    Summary(CountOf(done, "frame") + " of " + std::to_string(clip.width) + "x" +
             std::to_string(clip.height) + " written to " + options.output);
 }

@@ -18,6 +18,7 @@
 #include "host/module/setting_keys.h"
 #include "host/module/setting_value.h"
 #include "host/render/histogram_plot.h"
+#include "host/system/console.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
@@ -64,10 +65,10 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
         }
     } closer{in};
     auto partial = [&](std::int64_t left, std::int64_t frames) {
-        return HostError(kExitData,
-                         name + " is not whole " + std::to_string(o.width) + "x" +
-                             std::to_string(o.height) + " yuyv422 frames: " + std::to_string(left) +
-                             " bytes left over after " + std::to_string(frames) + " frames");
+        return HostError(kExitData, name + " is not whole " + std::to_string(o.width) + "x" +
+                                        std::to_string(o.height) +
+                                        " yuyv422 frames: " + std::to_string(left) +
+                                        " bytes left over after " + CountOf(frames, "frame"));
     };
     // The count of a regular file's frames; a pipe's is unknown.
     std::int64_t total = -1;
@@ -100,8 +101,8 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
         ++read;
     }
     if (read == 0) throw HostError(kExitData, name + " holds no frames");
-    return name + ": " + std::to_string(read) + " of " + std::to_string(sampled ? total : read) +
-           " frames of " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
+    return name + ": " + std::to_string(read) + " of " + CountOf(sampled ? total : read, "frame") +
+           " of " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
            std::to_string(histogram.total) + " luma samples";
 }
 
@@ -193,7 +194,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     }
     decoder.Finish();
     if (read == 0) throw HostError(kExitData, o.input + " holds no frames");
-    return o.input + ": " + std::to_string(read) + " of " + std::to_string(frames) + " frames of " +
+    return o.input + ": " + std::to_string(read) + " of " + CountOf(frames, "frame") + " of " +
            size + ", " + std::to_string(histogram.total) + " luma samples";
 }
 

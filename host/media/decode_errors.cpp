@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/system/console.h"
+
 namespace {
 
 constexpr std::size_t kShown = 3;
@@ -65,8 +67,8 @@ std::string DecodeErrors::Warning(const std::string& input, const Frames& frames
                            : ", the first at " + Seconds(first_) +
                                  " or later (the frame last read when it came)";
     if (frames.expected > 0 && frames.read >= 0 && frames.read < frames.expected)
-        text += "; " + std::to_string(frames.read) + " of its " + std::to_string(frames.expected) +
-                " frames came out, and are kept";
+        text += "; " + std::to_string(frames.read) + " of its " +
+                CountOf(frames.expected, "frame") + " came out, and are kept";
     else
         text += "; the frames it decoded are kept";
     text += messages_.size() < static_cast<std::size_t>(count_) ? ". The first:" : ". ffmpeg said:";

@@ -1,6 +1,7 @@
 #include "host/media/output_check.h"
 
 #include "host/media/probe.h"
+#include "host/system/console.h"
 #include "host/system/host_error.h"
 
 namespace {
@@ -73,7 +74,7 @@ void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
     if (packets < 0)
         throw HostError(kExitData, clip.name + " as written has no video stream" + kept);
     if (clip.everyFrame ? packets != clip.sent : packets == 0)
-        throw HostError(kExitData, clip.name + " as written holds " + std::to_string(packets) +
-                                       " video packets for the " + std::to_string(clip.sent) +
-                                       " frames sent" + kept);
+        throw HostError(kExitData, clip.name + " as written holds " +
+                                       CountOf(packets, "video packet") + " for the " +
+                                       CountOf(clip.sent, "frame") + " sent" + kept);
 }

@@ -56,3 +56,7 @@ void ProgressLine::Print(std::int64_t done, bool end) {
     std::fputs(line, stderr);
     std::fflush(stderr);
 }
+
+std::string CountOf(std::int64_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}

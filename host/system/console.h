@@ -23,6 +23,9 @@ void Summary(const std::string& text);
 // A line of its own without the program's name ("usage: ..."), always.
 void ErrorLine(const std::string& line);
 
+// "1 frame", "25 frames": a count and its noun, singular for one.
+std::string CountOf(std::int64_t n, const std::string& noun);
+
 // "frame 120 of 250, 48.0 frames/s, 2 s left", redrawn in place at most
 // four times a second; only on a terminal, and never when quiet.
 class ProgressLine {
