@@ -2,7 +2,8 @@
 #             (the Windows build's under Wine)
 # make demo   build the DLL and gammahost and filter a sample clip through both
 # make bench  run the frame filter benchmark and gammahost's frame loops (native)
-# make bench-clips  time filter, levels and preview on whole clips beside ffmpeg (a few minutes)
+# make bench-clips  time filter, levels and preview on whole clips beside ffmpeg (a few minutes;
+#                   PARTS=floors for levels and preview alone)
 # make bench-editor  time the table editor page in headless chromium
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file

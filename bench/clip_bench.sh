@@ -11,13 +11,14 @@
 # in this one run.
 #   clip_bench.sh BUILD_DIR [RUNS]
 # The environment may set FFMPEG, FFPROBE, CORES5, CORES2 (taskset lists),
-# SIZES ("WxH:SECONDS ...") and ROWS ("h264 ffv1").
+# SIZES ("WxH:SECONDS ...", 25 frames a second), ROWS ("h264 ffv1") and
+# PARTS: "filter" for the filter rows, "floors" for levels and preview.
 set -eu
 build=${1:?usage: clip_bench.sh BUILD_DIR [RUNS]} runs=${2:-5}
 gammahost=$build/bin/gammahost module=$build/bin/GammaFilter.so
 ffmpeg=${FFMPEG:-ffmpeg} ffprobe=${FFPROBE:-ffprobe}
 cores5=${CORES5:-0-4} cores2=${CORES2:-5-6}
-sizes=${SIZES:-1920x1080:4 3840x2160:2} rows=${ROWS:-h264 ffv1}
+sizes=${SIZES:-1920x1080:4 3840x2160:2} rows=${ROWS:-h264 ffv1} parts=${PARTS:-filter floors}
 settings=(--set Gamma=1.6 --set BlackLevel=16 --set WhiteLevel=235)
 work=$build/clip-bench
 rm -rf "$work" && mkdir -p "$work"
@@ -100,13 +101,20 @@ floor_line() {
              c, e, f, n, cw, fw, cw / fw, cc / fc }'
 }
 
+has_part() { case " $parts " in *" $1 "*) ;; *) return 1 ;; esac; }
+
+for size in $sizes; do
+  wh=${size%:*} secs=${size#*:}
+  ff -f lavfi -i "testsrc2=s=$wh:r=25:d=$secs" -pix_fmt yuvj420p -c:v libx264 -preset veryfast \
+    -y "$work/source-$wh.mp4"
+done
+
+if has_part filter; then
 printf '%-10s %-7s %-5s %9s %9s %9s   %-13s %-13s %-13s\n' clip enc cores \
   'filter s' 'lutyuv s' 'alone s' 'filter/alone' 'filter/lutyuv' 'CPU f/alone'
 for size in $sizes; do
   wh=${size%:*} secs=${size#*:}
   src=$work/source-$wh.mp4
-  ff -f lavfi -i "testsrc2=s=$wh:r=25:d=$secs" -pix_fmt yuvj420p -c:v libx264 -preset veryfast \
-    -y "$src"
   frames=$(frames_of "$src")
   for row in $rows; do
     ext=$(ext_of "$row") enc=$(codec_of "$row") keep=$(keep_of "$row")
@@ -130,8 +138,11 @@ for size in $sizes; do
   done
 done
 
+fi
+
 # levels beside decoding alone, preview beside one ffmpeg that seeks and
 # writes the same side-by-side picture (the right half through lutyuv).
+has_part floors || exit 0
 echo
 printf '%-10s %-7s %-7s %-5s %9s %9s   %-13s %s\n' clip command floor cores 'command s' \
   'floor s' 'command/floor' 'CPU c/floor'

@@ -1,7 +1,10 @@
 #include "host/analysis/luma_levels.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "host/module/setting_value.h"
 
@@ -42,34 +45,38 @@ std::string Percent(double p) {
 namespace {
 
 // Counting into one array makes each increment wait for the last when
-// neighbouring samples are alike, as they are in footage: four arrays,
-// taken in turn, keep four increments in flight. 32-bit counts, summed
-// before any of them could overflow.
+// neighbouring samples are alike, as they are in footage: eight arrays,
+// one for each sample of an 8-byte word, keep eight increments in flight.
+// The counts are 16-bit, so that the eight arrays stay small in the cache,
+// and are summed before any of them could overflow.
 class Counter {
   public:
-    static constexpr std::size_t kLanes = 4;
-    static constexpr std::size_t kMaxRun = std::size_t(1) << 31;
+    static constexpr std::size_t kLanes = 8;
+    static constexpr std::size_t kWordsPerFlush = 65535;
+    static_assert(std::endian::native == std::endian::little,
+                  "a word's low byte is its first sample");
 
     explicit Counter(LumaHistogram& h) : h_(h) {}
 
     // Every `step`th byte of `data` from byte 0, for `samples` samples.
     template <std::size_t step>
     void Count(const std::uint8_t* data, std::size_t samples) {
-        while (samples > 0) {
-            const std::size_t run = samples < kMaxRun ? samples : kMaxRun;
-            const std::size_t whole = run / kLanes * kLanes;
-            std::size_t i = 0;
-            for (; i < whole; i += kLanes) {
-                ++lanes_[0][data[step * i]];
-                ++lanes_[1][data[step * (i + 1)]];
-                ++lanes_[2][data[step * (i + 2)]];
-                ++lanes_[3][data[step * (i + 3)]];
+        constexpr std::size_t perWord = kLanes / step;
+        for (std::size_t words = samples / perWord; words > 0;) {
+            const std::size_t run = words < kWordsPerFlush ? words : kWordsPerFlush;
+            for (std::size_t w = 0; w < run; ++w, data += kLanes) {
+                std::uint64_t word;
+                std::memcpy(&word, data, sizeof word);
+                // Spelled out, one increment a sample: a loop here stays a loop.
+                [&]<std::size_t... k>(std::index_sequence<k...>) {
+                    ((++lanes_[k][(word >> (8 * step * k)) & 255]), ...);
+                }
+                (std::make_index_sequence<perWord>{});
             }
-            for (; i < run; ++i) ++lanes_[0][data[step * i]];
             Flush();
-            data += step * run;
-            samples -= run;
+            words -= run;
         }
+        for (std::size_t k = 0; k < samples % perWord; ++k) ++h_.counts[data[step * k]];
     }
 
   private:
@@ -81,7 +88,7 @@ class Counter {
     }
 
     LumaHistogram& h_;
-    std::array<std::uint32_t, 256> lanes_[kLanes] = {};
+    std::array<std::uint16_t, 256> lanes_[kLanes] = {};
 };
 
 }  // namespace

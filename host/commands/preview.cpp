@@ -162,8 +162,8 @@ void RunPreview(PluginHost& host, const Options& given) {
 
     std::vector<std::uint8_t> frames(2 * layout.frameBytes());
     const bool got = decoder.Next(frames.data());
-    decoder.Finish();
     if (!got) {
+        decoder.Finish();
         char length[64] = "";
         if (clip.duration >= 0)
             std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
@@ -172,6 +172,15 @@ void RunPreview(PluginHost& host, const Options& given) {
     std::uint8_t* after = frames.data() + layout.frameBytes();
     std::copy(frames.data(), after, after);
     ModuleStep(host, layout).Filter(after);
+    auto send = [&] {
+        const bool written = png->Write(frames.data(), frames.size());
+        png->CloseInput();
+        return written;
+    };
+    // The picture is made while the decoder closes down; a decoder that
+    // fails yet leaves nothing, since the picture is staged.
+    bool written = send();
+    decoder.Finish();
     if (!format.fullRange && host.enabled()) {
         LumaHistogram source;
         source.Add(frames.data(), layout.lumaBytes());
@@ -182,9 +191,10 @@ void RunPreview(PluginHost& host, const Options& given) {
     // Without drawtext or a font, ffmpeg refuses the labels: the halves go
     // out unlabelled then.
     for (bool labels : {true, false}) {
-        if (!png) png = picture(labels);
-        const bool written = png->Write(frames.data(), frames.size());
-        png->CloseInput();
+        if (!png) {
+            png = picture(labels);
+            written = send();
+        }
         const int code = png->Wait();
         StopIfInterrupted();
         if (written && code == 0) break;

@@ -11,9 +11,9 @@
 
 namespace {
 
-// libavformat of the 5.1 release, the oldest seen to take -fps_mode and
-// stream_side_data (4.4 takes neither); a build between 4.4 and 5.1 is
-// given the older forms, which it takes too.
+// libavformat of the 5.1 release, the oldest seen to take -fps_mode (4.4
+// does not); a build between 4.4 and 5.1 is given -vsync, which it takes
+// too.
 constexpr int kRelease51[2] = {59, 27};
 
 bool AtLeast(const MediaFeatures& f, const int (&version)[2]) {
@@ -51,10 +51,7 @@ MediaFeatures ParseVersionText(const std::string& text) {
         std::getline(words, version);
         if (ParseLibraryVersion(version, &f.avformatMajor, &f.avformatMinor)) break;
     }
-    if (f.avformatMajor > 0) {
-        f.fpsMode = AtLeast(f, kRelease51);
-        f.streamSideData = AtLeast(f, kRelease51);
-    }
+    if (f.avformatMajor > 0) f.fpsMode = AtLeast(f, kRelease51);
     return f;
 }
 

@@ -13,9 +13,6 @@ struct MediaFeatures {
 
     // ffmpeg: -fps_mode (5.1 on); before it, -vsync does the same.
     bool fpsMode = true;
-    // ffprobe: -show_entries knows the section stream_side_data (5.1 on);
-    // before it, only the whole list, stream_side_data_list.
-    bool streamSideData = true;
 };
 
 // Reads `ffmpeg -version` or `ffprobe -version`. A text without a

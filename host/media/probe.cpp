@@ -105,12 +105,9 @@ bool ClipInfo::variableRate() const {
 
 std::string MediaPath(const std::string& path) { return "file:" + path; }
 
-std::vector<std::string> ProbeArguments(const std::string& program, const MediaFeatures& features,
-                                        const std::string& input) {
-    // An older ffprobe cannot pick the rotation out of the side data: it
-    // shows all of it, under the same keys.
-    const std::string sideData =
-        features.streamSideData ? "stream_side_data=rotation" : "stream_side_data_list";
+std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input) {
+    // The whole side data list: before 5.1 ffprobe cannot pick the rotation
+    // out of it, and every release shows it under the same keys.
     return {program,
             "-v",
             "error",
@@ -118,10 +115,9 @@ std::vector<std::string> ProbeArguments(const std::string& program, const MediaF
             "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
             "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
             "color_primaries,color_transfer,field_order:"
-            "stream_disposition=attached_pic:" +
-                sideData +
-                ":stream_tags=rotate,DURATION,timecode,alpha_mode,filename:format=duration,"
-                "start_time",
+            "stream_disposition=attached_pic:stream_side_data_list:"
+            "stream_tags=rotate,DURATION,timecode,alpha_mode,filename:format=duration,"
+            "start_time",
             "-of",
             "flat",
             MediaPath(input)};
@@ -168,8 +164,15 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     const Fields& v = *video;
     clip.storedWidth = static_cast<int>(Integer(v, "width", 0));
     clip.storedHeight = static_cast<int>(Integer(v, "height", 0));
-    // The side data's angle, else the older rotate tag (the other way round).
-    long long angle = Integer(v, "side_data_list.side_data.0.rotation", 0);
+    // The display matrix's angle, in whichever entry of the side data it
+    // comes, else the older rotate tag (the other way round).
+    long long angle = 0;
+    const std::string sideData = "side_data_list.side_data.", rotation = ".rotation";
+    for (auto it = v.lower_bound(sideData);
+         angle == 0 && it != v.end() && it->first.compare(0, sideData.size(), sideData) == 0; ++it)
+        if (it->first.size() > rotation.size() &&
+            it->first.compare(it->first.size() - rotation.size(), rotation.size(), rotation) == 0)
+            angle = Integer(v, it->first, 0);
     if (angle == 0) angle = -Integer(v, "tags.rotate", 0);
     clip.rotation = static_cast<int>(((angle % 360) + 360) % 360);
     const bool quarter = clip.rotation == 90 || clip.rotation == 270;
@@ -290,8 +293,7 @@ std::string FfprobeReason(const ChildProcess& probe, const std::string& input) {
 }
 
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
-    ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", FeaturesOf(tools.ffprobe), input),
-                       ChildProcess::kPipeOutput);
+    ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", input), ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
     if (probe.Wait() != 0)
         throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));

@@ -56,10 +56,9 @@ struct ClipInfo {
     bool variableRate() const;
 };
 
-// The ffprobe command line, its program name first, in the words of an
-// ffprobe that has these features.
-std::vector<std::string> ProbeArguments(const std::string& program, const MediaFeatures& features,
-                                        const std::string& input);
+// The ffprobe command line, its program name first, in words that every
+// ffprobe from 4.1 on takes: it needs no question about the version first.
+std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input);
 
 // Reads ffprobe's flat output. Throws HostError(kExitData) when the clip
 // has no video stream.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # gammahost against the stand-ins for ffmpeg and ffprobe pretending one
 # release or another (tests/host/e2e/fake_version.h), natively and, for the
-# Windows build, under Wine: each program is asked for its -version once a
-# run, on its own, and its command line is built in that release's words.
+# Windows build, under Wine: ffmpeg is asked for its -version once a run and
+# its command line is built in that release's words; ffprobe is asked in
+# words that every release takes, without a question first.
 #   versions_test.sh GAMMAHOST MODULE STANDIN_DIR [RUNNER...]
 set -u
 . "$(dirname "$0")/../host/e2e/e2e_lib.sh"
@@ -25,13 +26,13 @@ decodes_with() { [ "$(calls_with '^pipe:1$' "^$1\$")" -eq "$2" ]; }
 probes_with() { [ "$(calls_with '^-show_entries$' ":$1")" -eq "$2" ]; }
 filtered() { rm -f calls.log && gh filter "$M" clip.fake "$1" --ffmpeg "$tools" --quiet; }
 
-row "5.1: -fps_mode, and the rotation picked out of the side data" 0 '' 'filtered now.nut' \
+row "5.1: -fps_mode, and the whole side data list" 0 '' 'filtered now.nut' \
   'size_is now.nut "$(stat -c %s clip.fake)" && decodes_with -fps_mode 1 && decodes_with -vsync 0 &&
-   probes_with stream_side_data=rotation: 1'
-row "ffmpeg 4.1: -vsync; the ffprobe beside it, 5.1, is asked on its own" 0 '' \
+   probes_with stream_side_data_list: 1'
+row "ffmpeg 4.1: -vsync; the ffprobe beside it, 5.1, is not asked" 0 '' \
   'FAKE_FFMPEG_VERSION=4.1 filtered old-ffmpeg.nut' \
   'size_is old-ffmpeg.nut "$(stat -c %s clip.fake)" && decodes_with -vsync 1 &&
-   decodes_with -fps_mode 0 && probes_with stream_side_data=rotation: 1'
+   decodes_with -fps_mode 0 && probes_with stream_side_data_list: 1'
 row "ffprobe 4.1: the whole side data list; the ffmpeg beside it, 5.1, is asked on its own" 0 '' \
   'FAKE_FFPROBE_VERSION=4.1 filtered old-ffprobe.nut' \
   'size_is old-ffprobe.nut "$(stat -c %s clip.fake)" && probes_with stream_side_data_list: 1 &&
@@ -39,10 +40,10 @@ row "ffprobe 4.1: the whole side data list; the ffmpeg beside it, 5.1, is asked 
 row "both 4.1: preview" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --at 1 --output p.png --ffmpeg "$tools" --quiet' \
   'size_is p.png 24 && decodes_with -vsync 1 && probes_with stream_side_data_list: 1'
-row "each program is asked once a run, however often it decodes" 0 '' \
+row "ffmpeg is asked once a run, however often it decodes; ffprobe never" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 gh levels clip.fake --sample 2 --ffmpeg "$tools"' \
   'out_has "2 frames of 4x2 spread over 28.00 s" && decodes_with -vsync 2 &&
-   [ "$(grep -cx -- -version calls.log)" -eq 2 ]'
+   [ "$(grep -cx -- -version calls.log)" -eq 1 ] && [ "$(calls_with "^-version\$" "ffprobe(\\.exe)?\$")" -eq 0 ]'
 row "an ffmpeg that does not answer -version is taken for a current one" 0 '' \
   'FAKE_FFMPEG_VERSION=fail filtered silent.nut' 'decodes_with -fps_mode 1'
 

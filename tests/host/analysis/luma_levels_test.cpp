@@ -31,13 +31,13 @@ TEST(LumaLevels, PackedFramesCountOnlyLuma) {
     EXPECT_EQ(h.counts[99] + h.counts[98] + h.counts[97] + h.counts[0], 0u);
 }
 
-// The counting loop takes samples four at a time, then a tail: lengths
+// The counting loop takes 8-byte words, then a tail: lengths
 // around that, plain and packed (with bytes past the last whole group),
 // against a count one sample at a time.
 TEST(LumaLevels, CountsEveryLengthAsOneByOne) {
     std::vector<std::uint8_t> bytes(300);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * i % 7 + (i & 8));
-    for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 63u, 255u, 300u}) {
+    for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 255u, 300u}) {
         LumaHistogram plain, packed, expectedPlain, expectedPacked;
         plain.Add(bytes.data(), n);
         packed.AddPacked(bytes.data(), n);
@@ -57,6 +57,18 @@ TEST(LumaLevels, CountsEveryLengthAsOneByOne) {
     twice.Add(bytes.data(), 5);
     twice.Add(bytes.data(), 5);
     for (int v = 0; v < 256; ++v) EXPECT_EQ(twice.counts[v], 2 * once.counts[v]) << v;
+}
+
+// One value over and over lands in one small count of each lane: runs
+// longer than such a count holds, plain and packed, still come out whole.
+TEST(LumaLevels, LongRunsOfOneValue) {
+    const std::size_t n = 3 * 65536 * 8 + 13;
+    const std::vector<std::uint8_t> bytes(n, 200);
+    LumaHistogram plain, packed;
+    plain.Add(bytes.data(), n);
+    packed.AddPacked(bytes.data(), n);
+    EXPECT_EQ(plain.counts[200], n);
+    EXPECT_EQ(packed.counts[200], n / 4 * 2);
 }
 
 // tests/data/levels_cases.txt, which the table editor page's tests read too.

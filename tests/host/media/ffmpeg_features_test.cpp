@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "host/media/clip_decoder.h"
-#include "host/media/probe.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ std::string VersionText(const std::string& name) {
 }
 
 // What a table row expects of a text: its libavformat and whether the
-// current forms (-fps_mode, stream_side_data) are used.
+// current form, -fps_mode, is used.
 struct Expected {
     int major, minor;
     bool current;
@@ -31,7 +30,6 @@ void ExpectFeatures(const std::string& text, const Expected& want, const std::st
     EXPECT_EQ(f.avformatMajor, want.major) << what;
     EXPECT_EQ(f.avformatMinor, want.minor) << what;
     EXPECT_EQ(f.fpsMode, want.current) << what;
-    EXPECT_EQ(f.streamSideData, want.current) << what;
 }
 
 // What real builds print: the npm ones and Debian 12's captured here (the
@@ -81,7 +79,7 @@ TEST(ParseVersionText, LibavformatDecides) {
 
 MediaFeatures Older() {
     MediaFeatures f;
-    f.fpsMode = f.streamSideData = false;
+    f.fpsMode = false;
     return f;
 }
 
@@ -99,21 +97,6 @@ TEST(DecodeArguments, FrameRateOptionByFeatures) {
     older[11] = "-vsync";
     EXPECT_EQ(DecodeArguments("ffmpeg", MediaFeatures{}, clip, "in.mp4", request), current);
     EXPECT_EQ(DecodeArguments("ffmpeg", Older(), clip, "in.mp4", request), older);
-}
-
-// An older ffprobe shows the whole side data list, under the same keys.
-TEST(ProbeArguments, SideDataSectionByFeatures) {
-    const auto current = ProbeArguments("ffprobe", MediaFeatures{}, "in.mp4");
-    const auto older = ProbeArguments("ffprobe", Older(), "in.mp4");
-    ASSERT_EQ(current.size(), older.size());
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        if (i == 4) continue;
-        EXPECT_EQ(current[i], older[i]) << i;
-    }
-    EXPECT_NE(current[4].find(":stream_side_data=rotation:"), std::string::npos);
-    EXPECT_EQ(current[4].find("stream_side_data_list"), std::string::npos);
-    EXPECT_NE(older[4].find(":stream_side_data_list:"), std::string::npos);
-    EXPECT_EQ(older[4].find("stream_side_data="), std::string::npos);
 }
 
 }  // namespace

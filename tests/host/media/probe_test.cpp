@@ -135,6 +135,13 @@ TEST(ParseProbe, Variants) {
          "streams.stream.0.side_data_list.side_data.0.rotation=90\n"
          "streams.stream.0.tags.rotate=\"270\"\n",
          0, 4, 6, 90, -1, false},
+        {"the display matrix after other side data",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.side_data_type=\"Spherical Mapping\"\n"
+         "streams.stream.0.side_data_list.side_data.1.side_data_type=\"Display Matrix\"\n"
+         "streams.stream.0.side_data_list.side_data.1.rotation=-90\n",
+         0, 4, 6, 270, -1, false},
         {"carriage returns",
          "streams.stream.0.codec_type=\"video\"\r\nstreams.stream.0.width=2\r\n"
          "streams.stream.0.height=2\r\n",
@@ -267,7 +274,7 @@ TEST(CountedPackets, TheCountOrNone) {
 }
 
 TEST(ProbeArguments, PathIsAlwaysAFile) {
-    const auto args = ProbeArguments("ffprobe", MediaFeatures{}, "-y|concat:x");
+    const auto args = ProbeArguments("ffprobe", "-y|concat:x");
     EXPECT_EQ(args.front(), "ffprobe");
     EXPECT_EQ(args.back(), "file:-y|concat:x");
 }
