@@ -156,17 +156,21 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
 
     std::int64_t frames = 0;
     if (sampled && clip.duration > 0 && clip.frames > kFramesPerSeek * o.sample) {
+        // One decoder a sample, and one warning for all of them.
+        DecodeErrors errors;
         for (std::int64_t k = 0; k < o.sample; ++k) {
             char at[32];
             std::snprintf(at, sizeof at, "%.6f",
                           clip.start + clip.duration * (2 * k + 1) / (2 * o.sample));
-            ClipDecoder decoder(tools, clip, o.input, {format, at, 1, false, lumaOnly});
+            ClipDecoder decoder(tools, clip, o.input, {format, at, 1, false, lumaOnly, &errors});
             if (next(decoder)) {
                 add(decoder);
                 ++frames;
             }
             decoder.Finish();
         }
+        if (const std::string warning = errors.Warning(o.input, {}); !warning.empty())
+            Warn(warning);
         if (frames == 0) throw HostError(kExitData, "no frame of " + o.input + " could be read");
         char what[256];
         std::snprintf(what, sizeof what,

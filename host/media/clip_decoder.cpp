@@ -33,9 +33,13 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
     rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
+    if (request.errors != nullptr) {
+        errors_ = request.errors;
+        sayErrors_ = false;
+    }
     process_ = std::make_unique<ChildProcess>(
         tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
-        ChildProcess::kPipeOutput, [this](const std::string& line) { errors_.Line(line); });
+        ChildProcess::kPipeOutput, [this](const std::string& line) { errors_->Line(line); });
     if (request.timed)
         reader_ = std::make_unique<NutReader>(
             [this](std::uint8_t* buffer, std::size_t size) {
@@ -48,7 +52,7 @@ bool ClipDecoder::Next(StreamUnit& unit) {
     if (!broken_.empty()) return false;
     try {
         if (!reader_->Next(unit)) return false;
-        errors_.FrameRead(reader_->seconds());
+        errors_->FrameRead(reader_->seconds());
         return true;
     } catch (const HostError& e) {
         broken_ = e.what();
@@ -79,9 +83,10 @@ void ClipDecoder::Finish() {
                                        std::to_string(partial_) + " of " +
                                        std::to_string(rawFrameBytes_) + " bytes");
     if (!broken_.empty()) throw HostError(kExitData, broken_ + " decoding " + input_);
+    if (!sayErrors_) return;
     const bool timed = reader_ != nullptr;
     const std::string warning =
-        errors_.Warning(input_, {timed, timed ? reader_->frames() : -1, expected_});
+        errors_->Warning(input_, {timed, timed ? reader_->frames() : -1, expected_});
     if (!warning.empty()) Warn(warning);
 }
 

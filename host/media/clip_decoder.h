@@ -25,6 +25,9 @@ struct DecodeRequest {
     // Raw frames of the luma plane alone, taken out as it is: for a source
     // of pixFmt itself, which has no conversion to go through.
     bool lumaOnly = false;
+    // Where the decode errors go when several decoders read one clip (its
+    // samples), to be said once by the caller; none: said by Finish.
+    DecodeErrors* errors = nullptr;
 };
 
 // The ffmpeg command line, its program name first, in the words of an
@@ -59,7 +62,7 @@ class ClipDecoder {
     void Finish();
 
     // The errors ffmpeg reported, after Finish.
-    std::int64_t errors() const { return errors_.count(); }
+    std::int64_t errors() const { return errors_->count(); }
 
     // Ends ffmpeg early, when the frames are no longer wanted; Finish or
     // the destructor collects it.
@@ -68,7 +71,9 @@ class ClipDecoder {
   private:
     std::string input_;
     PlanarLayout layout_;
-    DecodeErrors errors_;         // fed by process_'s thread: made before it, gone after it
+    DecodeErrors own_;  // fed by process_'s thread: made before it, gone after it
+    DecodeErrors* errors_ = &own_;
+    bool sayErrors_ = true;
     std::int64_t expected_ = -1;  // the frames a whole clip's decoding gives
     std::size_t rawFrameBytes_ = 0;
     std::unique_ptr<ChildProcess> process_;

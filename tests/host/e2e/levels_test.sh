@@ -100,6 +100,12 @@ row "stand-in clip: --sample seeks on a long clip" 0 '' \
   'gh levels long.fake --ffmpeg "$tools" --sample 1' \
   'out_has "long.fake: 1 frame of 4x2 spread over 12.04 s (about 301 frames)" &&
    out_line "  minimum   75" && out_line "  maximum   75"'
+# 3 x 301 frames: --sample 3 seeks three times, one decoder each.
+for _ in 1 2 3; do tail -n +2 long.fake; done | { head -1 long.fake; cat; } > longer.fake
+row "stand-in clip: decode errors in each sought sample, said once for them all" 0 \
+  'warning: ffmpeg reported 12 errors decoding longer.fake; the frames it decoded are kept' \
+  'FAKE_FFMPEG_FAIL=errors gh levels longer.fake --ffmpeg "$tools" --sample 3 --quiet' \
+  '[ "$(grep -c "warning: " stderr.txt)" -eq 1 ] && out_has "longer.fake: 3 frames of 4x2 spread over"'
 row "stand-in clip: ffmpeg failing" 1 "ffmpeg failed (exit code 1)" \
   'FAKE_FFMPEG_FAIL=decode gh levels long.fake --ffmpeg "$tools"'
 row "stand-in clip: ffmpeg dying inside a frame" 1 "ffmpeg failed (exit code 3) decoding long.fake" \
