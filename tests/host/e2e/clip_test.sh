@@ -416,7 +416,7 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=tff -c:v libx264 -flags +ildc
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=bff -c:v libx264 -flags +ildct+ilme -pix_fmt yuv420p bottom.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf format=yuva420p -c:v libvpx-vp9 alpha.webm
 
-# The packets of stream SPEC (ffmpeg's -map form) of FILE, as an MD5.
+# The packets of STREAM (in ffmpeg's -map form) of FILE, as an MD5.
 packets() { ff -i "$1" -map "0:$2" -c copy -f md5 -; }
 # Each video frame's "interlaced,top field first" flags, one a line.
 fields() { "$system_ffprobe" -v error -select_streams v:0 -show_entries frame=interlaced_frame,top_field_first -of csv=p=0 "$1"; }
