@@ -2,6 +2,7 @@
 
 #include "host/system/console.h"
 #include "host/system/host_error.h"
+#include "host/system/text_lines.h"
 
 std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
                                          const ClipInfo& clip, const std::string& input,
@@ -97,12 +98,6 @@ std::string ChildFailure(const ChildProcess& process, int code, const std::strin
     const std::string tail = process.ErrorTail();
     if (tail.empty()) return message;
     std::string indented;
-    std::size_t start = 0;
-    while (start < tail.size()) {
-        std::size_t end = tail.find('\n', start);
-        if (end == std::string::npos) end = tail.size();
-        indented += "\n  " + tail.substr(start, end - start);
-        start = end + 1;
-    }
+    for (const std::string& line : TextLines(tail)) indented += "\n  " + line;
     return message + ":" + indented;
 }

@@ -3,6 +3,7 @@
 #include "host/media/probe.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ const char* const kFrameChanging[] = {
 
 std::string WriteFailureIn(const std::string& errorText, const std::string& path,
                            const std::string& name) {
-    std::size_t start = 0;
-    while (start < errorText.size()) {
-        std::size_t end = errorText.find('\n', start);
-        if (end == std::string::npos) end = errorText.size();
-        std::string line = errorText.substr(start, end - start);
-        start = end + 1;
+    for (std::string line : TextLines(errorText)) {
         bool failed = false;
         for (const char* f : kWriteFailures) failed = failed || line.find(f) != std::string::npos;
         if (!failed) continue;

@@ -11,6 +11,7 @@
 
 #include "host/system/child_process.h"
 #include "host/system/host_error.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ std::string Unquote(const std::string& value) {
 // unquoted. A Windows ffprobe ends its lines with "\r\n".
 std::vector<std::pair<std::string, std::string>> FlatLines(const std::string& flat) {
     std::vector<std::pair<std::string, std::string>> lines;
-    std::size_t start = 0;
-    while (start < flat.size()) {
-        std::size_t end = flat.find('\n', start);
-        if (end == std::string::npos) end = flat.size();
-        std::string line = flat.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : TextLines(flat)) {
         const auto eq = line.find('=');
         if (eq != std::string::npos)
             lines.emplace_back(line.substr(0, eq), Unquote(line.substr(eq + 1)));
@@ -87,6 +82,17 @@ double Seconds(const Fields& f, const std::string& key) {
 std::string Text(const Fields& f, const std::string& key) {
     const auto it = f.find(key);
     return it == f.end() || it->second == "unknown" ? "" : it->second;
+}
+
+// ffprobe asked about the clip's video stream alone, its answer flat.
+std::vector<std::string> VideoStreamProbe(const std::string& program, const ClipInfo& clip,
+                                          const std::string& input,
+                                          std::initializer_list<const char*> asked) {
+    std::vector<std::string> args = {program, "-v", "error", "-select_streams",
+                                     std::to_string(clip.videoIndex)};
+    args.insert(args.end(), asked.begin(), asked.end());
+    args.insert(args.end(), {"-of", "flat", MediaPath(input)});
+    return args;
 }
 
 }  // namespace
@@ -213,46 +219,29 @@ bool IsInterlaced(const std::string& fieldOrder) {
 
 std::vector<std::string> FieldArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input) {
-    return {program,
-            "-v",
-            "error",
-            "-select_streams",
-            std::to_string(clip.videoIndex),
-            "-read_intervals",
-            "%+#1",
-            "-show_entries",
-            "frame=interlaced_frame,top_field_first",
-            "-of",
-            "flat",
-            MediaPath(input)};
+    return VideoStreamProbe(
+        program, clip, input,
+        {"-read_intervals", "%+#1", "-show_entries", "frame=interlaced_frame,top_field_first"});
 }
 
 void UseFirstFrameFields(ClipInfo& clip, const std::string& flat) {
-    auto flag = [&](const std::string& key) {
-        const auto at = flat.find("frames.frame.0." + key + "=");
-        return at != std::string::npos && flat.compare(at + key.size() + 16, 1, "1") == 0;
-    };
-    if (!flag("interlaced_frame")) return;
+    bool interlaced = false, topFirst = false;
+    for (const auto& [key, value] : FlatLines(flat)) {
+        if (key == "frames.frame.0.interlaced_frame") interlaced = value == "1";
+        if (key == "frames.frame.0.top_field_first") topFirst = value == "1";
+    }
+    if (!interlaced) return;
     for (StreamInfo& s : clip.streams) {
         if (s.index != clip.videoIndex) continue;
-        const char first = flag("top_field_first") ? 't' : 'b';
+        const char first = topFirst ? 't' : 'b';
         if (s.fieldOrder.empty() || s.fieldOrder[0] != first) s.fieldOrder = {first, first};
     }
 }
 
 std::vector<std::string> CountArguments(const std::string& program, const ClipInfo& clip,
                                         const std::string& input) {
-    return {program,
-            "-v",
-            "error",
-            "-select_streams",
-            std::to_string(clip.videoIndex),
-            "-count_packets",
-            "-show_entries",
-            "stream=nb_read_packets",
-            "-of",
-            "flat",
-            MediaPath(input)};
+    return VideoStreamProbe(program, clip, input,
+                            {"-count_packets", "-show_entries", "stream=nb_read_packets"});
 }
 
 std::int64_t CountedPackets(const std::string& flat) {

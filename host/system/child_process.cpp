@@ -1,6 +1,7 @@
 #include "host/system/child_process.h"
 
 #include "host/system/interrupt.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -36,13 +37,8 @@ std::string ErrorTailBuffer::LastLines(std::size_t lines) const {
         if (c == '\r') c = '\n';  // progress lines end in a carriage return
     }
     std::vector<std::string> kept;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) kept.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string& line : TextLines(text))
+        if (!line.empty()) kept.push_back(std::move(line));
     if (kept.size() > lines) kept.erase(kept.begin(), kept.end() - static_cast<long>(lines));
     std::string out;
     for (const std::string& line : kept) out += (out.empty() ? "" : "\n") + line;
