@@ -43,16 +43,19 @@ void RefuseStandardStreams(const std::string& command, const Options& options) {
 
 }  // namespace
 
-ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& given) {
+ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& given,
+                     const DecodeRequest* early) {
     RefuseStandardStreams(command, given);
     CatchInterrupts();
     Options options = given;
     ClipTable table(host, options);
-    ClipSession s{std::move(options), std::move(table), {}, {}, {}};
+    ClipSession s{std::move(options), std::move(table), {}, {}, {}, {}};
     s.tools = FindMediaTools(s.options.ffmpegDir);
     {
         // ffmpeg is asked what it is while ffprobe works.
         const AskedAhead ffmpeg(s.tools.ffmpeg);
+        if (early != nullptr)
+            s.early = std::make_unique<EarlyDecoder>(s.tools, s.options.input, *early);
         s.clip = ProbeClip(s.tools, s.options.input);
     }
     CheckFrameSize(s.clip, s.options.input);

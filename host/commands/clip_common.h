@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/commands/clip_table.h"
 #include "host/commands/options.h"
+#include "host/media/clip_decoder.h"
 #include "host/media/decode_format.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
@@ -18,14 +20,17 @@
 // chosen (with a warning when it is not the clip's own: the frames lose
 // what 8-bit planar 4:2:x cannot hold). The command goes on with the
 // session's options, whose paths hold wherever the current directory is.
+// With `early`, that decoding starts beside ffprobe (see EarlyDecoder).
 struct ClipSession {
     Options options;
     ClipTable table;
     MediaTools tools;
     ClipInfo clip;
     DecodeFormat format;
+    std::unique_ptr<EarlyDecoder> early;
 };
-ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& options);
+ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& options,
+                     const DecodeRequest* early = nullptr);
 
 // One planar frame through the module as a host hands it over: packed to
 // 4:2:2, filtered, and its luma put back; its chroma is untouched. Nothing

@@ -125,6 +125,8 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
     const AskedAhead ffmpegAhead(tools.ffmpeg);
+    // The whole clip's luma, as most clips are read, starts beside ffprobe.
+    EarlyDecoder early(tools, o.input, {"", "", -1, false, true});
     ClipInfo clip;
     try {
         clip = ProbeClip(tools, o.input);
@@ -156,6 +158,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
 
     std::int64_t frames = 0;
     if (sampled && clip.duration > 0 && clip.frames > kFramesPerSeek * o.sample) {
+        early.Drop();
         // One decoder a sample, and one warning for all of them.
         DecodeErrors errors;
         for (std::int64_t k = 0; k < o.sample; ++k) {
@@ -181,7 +184,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     }
     const std::vector<std::int64_t> wanted =
         sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
-    ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly});
+    ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly}, &early);
     std::int64_t read = 0;
     std::size_t pick = 0;
     {

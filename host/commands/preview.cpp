@@ -130,7 +130,10 @@ std::string TimeText(const std::string& at) {
 
 void RunPreview(PluginHost& host, const Options& given) {
     const std::vector<std::string> encoder = PictureEncoder(given.output);
-    const ClipSession session = OpenClip("preview", host, given);
+    // A frame at a given time is decoded from a start beside ffprobe's.
+    const DecodeRequest early{"", given.at, 1};
+    const ClipSession session =
+        OpenClip("preview", host, given, given.at.empty() ? nullptr : &early);
     const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
@@ -147,7 +150,7 @@ void RunPreview(PluginHost& host, const Options& given) {
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const std::string before = "before", label = AfterLabel(host, session.table);
-    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1}, session.early.get());
     const PlanarLayout& layout = decoder.layout();
     auto picture = [&](bool labels) {
         return std::make_unique<ChildProcess>(

@@ -5,7 +5,7 @@
 #include "host/system/text_lines.h"
 
 std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
-                                         const ClipInfo& clip, const std::string& input,
+                                         const std::string& stream, const std::string& input,
                                          const DecodeRequest& request) {
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
@@ -14,33 +14,95 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     // video would start at zero apart from the sound, and the raw
     // encoder's time base is 1 / frame rate unless told otherwise.
     if (request.timed) args.push_back("-copyts");
-    args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
+    args.insert(args.end(), {"-i", MediaPath(input), "-map", stream,
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
-    if (request.timed)
-        args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo", "-pix_fmt",
-                                 request.pixFmt, "-enc_time_base", "-1", "-f", "nut", "pipe:1"});
-    else if (request.lumaOnly)
+    const std::vector<std::string> format =
+        request.pixFmt.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"-pix_fmt", request.pixFmt};
+    if (request.timed) {
+        args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo"});
+        args.insert(args.end(), format.begin(), format.end());
+        args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+    } else if (request.lumaOnly) {
         args.insert(args.end(),
                     {"-vf", "extractplanes=y", "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
-    else
-        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", request.pixFmt, "pipe:1"});
+    } else {
+        args.insert(args.end(), {"-f", "rawvideo"});
+        args.insert(args.end(), format.begin(), format.end());
+        args.push_back("pipe:1");
+    }
     return args;
 }
 
+namespace {
+
+std::string StreamOf(const ClipInfo& clip) { return "0:" + std::to_string(clip.videoIndex); }
+
+}  // namespace
+
+EarlyDecoder::EarlyDecoder(const MediaTools& tools, const std::string& input,
+                           const DecodeRequest& request)
+    : request_(request), errors_(std::make_unique<DecodeErrors>()) {
+    process_ = std::make_unique<ChildProcess>(
+        tools.ffmpeg, DecodeArguments("ffmpeg", MediaFeatures{}, "0:v:0", input, request),
+        ChildProcess::kPipeOutput,
+        [errors = errors_.get()](const std::string& line) { errors->Line(line); });
+}
+
+EarlyDecoder::~EarlyDecoder() { Drop(); }
+
+void EarlyDecoder::Drop() {
+    if (!process_) return;
+    process_->Kill();
+    process_.reset();  // reaped, and its error thread joined
+}
+
+bool EarlyRequestFits(const DecodeRequest& early, const ClipInfo& clip,
+                      const DecodeRequest& request, const MediaFeatures& features) {
+    if (!features.fpsMode || request.errors != nullptr) return false;
+    // -map 0:v:0 takes the first video stream, cover art too.
+    int first = -1;
+    for (const StreamInfo& s : clip.streams)
+        if (s.type == "video" && (first < 0 || s.index < first)) first = s.index;
+    if (first != clip.videoIndex) return false;
+    // The decoder's own format is the one asked for; the luma plane alone
+    // is taken out of any.
+    const bool format = request.lumaOnly || request.pixFmt == clip.pixFmt;
+    return format && request.at == early.at && request.frames == early.frames &&
+           request.timed == early.timed && request.lumaOnly == early.lumaOnly;
+}
+
+bool EarlyDecoder::Fits(const ClipInfo& clip, const DecodeRequest& request,
+                        const MediaFeatures& features) const {
+    return process_ && EarlyRequestFits(request_, clip, request, features);
+}
+
 ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
-                         const DecodeRequest& request)
+                         const DecodeRequest& request, EarlyDecoder* early)
     : input_(input), expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1) {
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
     rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
-    if (request.errors != nullptr) {
-        errors_ = request.errors;
-        sayErrors_ = false;
+    const MediaFeatures& features = FeaturesOf(tools.ffmpeg);
+    if (early != nullptr && early->Fits(clip, request, features)) {
+        own_ = std::move(early->errors_);
+        process_ = std::move(early->process_);
+        errors_ = own_.get();
+    } else {
+        if (early != nullptr) early->Drop();
+        if (request.errors != nullptr) {
+            errors_ = request.errors;
+            sayErrors_ = false;
+        } else {
+            own_ = std::make_unique<DecodeErrors>();
+            errors_ = own_.get();
+        }
+        process_ = std::make_unique<ChildProcess>(
+            tools.ffmpeg, DecodeArguments("ffmpeg", features, StreamOf(clip), input, request),
+            ChildProcess::kPipeOutput,
+            [errors = errors_](const std::string& line) { errors->Line(line); });
     }
-    process_ = std::make_unique<ChildProcess>(
-        tools.ffmpeg, DecodeArguments("ffmpeg", FeaturesOf(tools.ffmpeg), clip, input, request),
-        ChildProcess::kPipeOutput, [this](const std::string& line) { errors_->Line(line); });
     if (request.timed)
         reader_ = std::make_unique<NutReader>(
             [this](std::uint8_t* buffer, std::size_t size) {

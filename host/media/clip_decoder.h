@@ -18,7 +18,9 @@
 #include "host/system/find_program.h"
 
 struct DecodeRequest {
-    std::string pixFmt;        // one PlanarLayoutFor knows
+    // One PlanarLayoutFor knows; "" for an EarlyDecoder's guess: the
+    // format the decoder gives, with no conversion asked for.
+    std::string pixFmt;
     std::string at;            // where to start, as ffmpeg reads a time; "" the start
     std::int64_t frames = -1;  // at most this many; -1 all
     bool timed = false;        // a NUT stream for Next(StreamUnit&), raw frames otherwise
@@ -31,15 +33,52 @@ struct DecodeRequest {
 };
 
 // The ffmpeg command line, its program name first, in the words of an
-// ffmpeg that has these features.
+// ffmpeg that has these features. `stream` is what -map takes: "0:2", or
+// "0:v:0" for the first video stream.
 std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
-                                         const ClipInfo& clip, const std::string& input,
+                                         const std::string& stream, const std::string& input,
                                          const DecodeRequest& request);
+
+// Whether a decoder started on `early` decodes what `request` asks of
+// `clip`: the same stream, format, start and frames, by an ffmpeg that
+// takes -fps_mode. Requests that feed a shared error sink are never met.
+bool EarlyRequestFits(const DecodeRequest& early, const ClipInfo& clip,
+                      const DecodeRequest& request, const MediaFeatures& features);
+
+// A decoder started beside ffprobe, before its answer, on the likeliest
+// one: the first video stream, in the format its decoder gives, by a
+// current ffmpeg's words. ffmpeg's start then overlaps ffprobe's, instead
+// of coming after it (each takes tens of milliseconds before it reads a
+// byte). A ClipDecoder takes it over where it decodes what the clip asks
+// for; otherwise it is ended unread.
+class EarlyDecoder {
+  public:
+    // request.pixFmt is "": ffmpeg is not told a format.
+    EarlyDecoder(const MediaTools& tools, const std::string& input, const DecodeRequest& request);
+    ~EarlyDecoder();
+    EarlyDecoder(const EarlyDecoder&) = delete;
+    EarlyDecoder& operator=(const EarlyDecoder&) = delete;
+
+    // Whether it decodes what `request` asks of `clip`, by an ffmpeg with
+    // these features (see EarlyRequestFits).
+    bool Fits(const ClipInfo& clip, const DecodeRequest& request,
+              const MediaFeatures& features) const;
+
+    // Ends ffmpeg unread.
+    void Drop();
+
+  private:
+    friend class ClipDecoder;
+    DecodeRequest request_;
+    std::unique_ptr<DecodeErrors> errors_;  // fed by process_'s thread
+    std::unique_ptr<ChildProcess> process_;
+};
 
 class ClipDecoder {
   public:
+    // Takes over `early` where it fits the request; drops it otherwise.
     ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
-                const DecodeRequest& request);
+                const DecodeRequest& request, EarlyDecoder* early = nullptr);
 
     const PlanarLayout& layout() const { return layout_; }
 
@@ -71,8 +110,9 @@ class ClipDecoder {
   private:
     std::string input_;
     PlanarLayout layout_;
-    DecodeErrors own_;  // fed by process_'s thread: made before it, gone after it
-    DecodeErrors* errors_ = &own_;
+    // Fed by process_'s thread: made before it, gone after it.
+    std::unique_ptr<DecodeErrors> own_;
+    DecodeErrors* errors_ = nullptr;
     bool sayErrors_ = true;
     std::int64_t expected_ = -1;  // the frames a whole clip's decoding gives
     std::size_t rawFrameBytes_ = 0;

@@ -1,6 +1,6 @@
 // A stand-in for ffmpeg that answers the three invocations gammahost makes,
 // with stand-in clips (see child_program.h):
-//   decoding  -i file:CLIP ... [-vf extractplanes=y] -f rawvideo|nut -pix_fmt P pipe:1
+//   decoding  -i file:CLIP ... [-vf extractplanes=y] -f rawvideo|nut [-pix_fmt P] pipe:1
 //             the clip's frames (from -ss's frame on, -frames:v of them),
 //             raw or in a NUT stream at 25 frames/s; with extractplanes
 //             (and gray) the luma plane of each
@@ -163,8 +163,9 @@ int main(int argc, char** argv) {
         const bool luma = vf == "extractplanes=y";
         if (!vf.empty() && !(luma && pixFmt == "gray"))
             Fail(2, "fake ffmpeg: only -vf extractplanes=y to gray");
+        // Without -pix_fmt, in the format the clip has.
         const std::size_t frame =
-            FakeFrameBytes(clip.width, clip.height, luma ? clip.pixFmt : pixFmt);
+            FakeFrameBytes(clip.width, clip.height, luma || pixFmt.empty() ? clip.pixFmt : pixFmt);
         const std::size_t sent = luma ? std::size_t(clip.width) * clip.height : frame;
         double rate = 25;
         long num = 0, den = 1;
