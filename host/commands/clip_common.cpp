@@ -52,10 +52,13 @@ ClipSession OpenClip(const std::string& command, PluginHost& host, const Options
     ClipSession s{std::move(options), std::move(table), {}, {}, {}, {}};
     s.tools = FindMediaTools(s.options.ffmpegDir);
     {
-        // ffmpeg is asked what it is while ffprobe works.
-        const AskedAhead ffmpeg(s.tools.ffmpeg);
+        // Without an early start, ffmpeg is asked what it is while ffprobe
+        // works; an early start finds it out by trying.
+        std::unique_ptr<AskedAhead> ffmpeg;
         if (early != nullptr)
             s.early = std::make_unique<EarlyDecoder>(s.tools, s.options.input, *early);
+        else
+            ffmpeg = std::make_unique<AskedAhead>(s.tools.ffmpeg);
         s.clip = ProbeClip(s.tools, s.options.input);
     }
     CheckFrameSize(s.clip, s.options.input);

@@ -20,7 +20,8 @@
 // chosen (with a warning when it is not the clip's own: the frames lose
 // what 8-bit planar 4:2:x cannot hold). The command goes on with the
 // session's options, whose paths hold wherever the current directory is.
-// With `early`, that decoding starts beside ffprobe (see EarlyDecoder).
+// With `early`, that decoding starts beside ffprobe (see EarlyDecoder);
+// without, ffmpeg is asked its features beside ffprobe.
 struct ClipSession {
     Options options;
     ClipTable table;

@@ -124,7 +124,6 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     if (const std::string why = NotAFile(o.input); !why.empty())
         throw HostError(kExitUsage, "levels reads INPUT more than once: " + why);
     const MediaTools tools = FindMediaTools(o.ffmpegDir);
-    const AskedAhead ffmpegAhead(tools.ffmpeg);
     // The whole clip's luma, as most clips are read, starts beside ffprobe.
     EarlyDecoder early(tools, o.input, {"", "", -1, false, true});
     ClipInfo clip;

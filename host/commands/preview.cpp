@@ -150,8 +150,9 @@ void RunPreview(PluginHost& host, const Options& given) {
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const std::string before = "before", label = AfterLabel(host, session.table);
-    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1}, session.early.get());
-    const PlanarLayout& layout = decoder.layout();
+    PlanarLayout layout;
+    if (!PlanarLayoutFor(format.decoded, clip.width, clip.height, &layout))
+        throw HostError(kExitData, "cannot decode to " + format.decoded);
     auto picture = [&](bool labels) {
         return std::make_unique<ChildProcess>(
             tools.ffmpeg,
@@ -159,9 +160,11 @@ void RunPreview(PluginHost& host, const Options& given) {
                              encoder),
             ChildProcess::kPipeInput);
     };
-    // The picture's ffmpeg starts beside the decoder and is ready by the
-    // time the frame is: the two starts overlap instead of adding up.
+    // The picture's ffmpeg starts before the decoder is waited on, and is
+    // ready by the time the frame is: the two starts overlap instead of
+    // adding up.
     std::unique_ptr<ChildProcess> png = picture(true);
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1}, session.early.get());
 
     std::vector<std::uint8_t> frames(2 * layout.frameBytes());
     const bool got = decoder.Next(frames.data());

@@ -1,5 +1,7 @@
 #include "host/media/clip_decoder.h"
 
+#include <algorithm>
+
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 #include "host/system/text_lines.h"
@@ -84,31 +86,61 @@ ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const st
     if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
         throw HostError(kExitData, "cannot decode to " + request.pixFmt);
     rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
-    const MediaFeatures& features = FeaturesOf(tools.ffmpeg);
+    // An ffmpeg not yet asked is not asked: its -version would cost a start
+    // of its own. It is taken for a current one and tried, below. Decoders
+    // that share an error sink ask, since a try would leave its error there.
+    const MediaFeatures* known =
+        request.errors != nullptr ? &FeaturesOf(tools.ffmpeg) : KnownFeaturesOf(tools.ffmpeg);
+    const MediaFeatures features = known != nullptr ? *known : MediaFeatures{};
     if (early != nullptr && early->Fits(clip, request, features)) {
         own_ = std::move(early->errors_);
         process_ = std::move(early->process_);
         errors_ = own_.get();
     } else {
         if (early != nullptr) early->Drop();
-        if (request.errors != nullptr) {
-            errors_ = request.errors;
-            sayErrors_ = false;
-        } else {
-            own_ = std::make_unique<DecodeErrors>();
-            errors_ = own_.get();
+        Start(tools.ffmpeg, StreamOf(clip), request, features);
+    }
+    if (known == nullptr) {
+        // One before 5.1 ends at once on -fps_mode, saying so; one that
+        // takes it writes its first bytes, kept here for the reads.
+        head_.resize(65536);
+        head_.resize(process_->Read(head_.data(), head_.size()));
+        const std::string refused = "Unrecognized option 'fps_mode'";
+        if (head_.empty() && process_->Wait() != 0 &&
+            process_->ErrorTail().find(refused) != std::string::npos) {
+            MediaFeatures older;
+            older.fpsMode = false;
+            LearnFeatures(tools.ffmpeg, older);
+            process_.reset();  // its error thread is done with own_
+            Start(tools.ffmpeg, StreamOf(clip), request, older);
         }
-        process_ = std::make_unique<ChildProcess>(
-            tools.ffmpeg, DecodeArguments("ffmpeg", features, StreamOf(clip), input, request),
-            ChildProcess::kPipeOutput,
-            [errors = errors_](const std::string& line) { errors->Line(line); });
     }
     if (request.timed)
         reader_ = std::make_unique<NutReader>(
-            [this](std::uint8_t* buffer, std::size_t size) {
-                return process_->ReadFull(buffer, size);
-            },
+            [this](std::uint8_t* buffer, std::size_t size) { return ReadFull(buffer, size); },
             layout_.frameBytes());
+}
+
+void ClipDecoder::Start(const std::string& ffmpeg, const std::string& stream,
+                        const DecodeRequest& request, const MediaFeatures& features) {
+    if (request.errors != nullptr) {
+        errors_ = request.errors;
+        sayErrors_ = false;
+    } else {
+        own_ = std::make_unique<DecodeErrors>();
+        errors_ = own_.get();
+    }
+    process_ = std::make_unique<ChildProcess>(
+        ffmpeg, DecodeArguments("ffmpeg", features, stream, input_, request),
+        ChildProcess::kPipeOutput,
+        [errors = errors_](const std::string& line) { errors->Line(line); });
+}
+
+std::size_t ClipDecoder::ReadFull(std::uint8_t* buffer, std::size_t size) {
+    const std::size_t held = std::min(size, head_.size() - headRead_);
+    std::copy_n(head_.data() + headRead_, held, buffer);
+    headRead_ += held;
+    return held == size ? held : held + process_->ReadFull(buffer + held, size - held);
 }
 
 bool ClipDecoder::Next(StreamUnit& unit) {
@@ -130,7 +162,7 @@ bool ClipDecoder::Next(StreamUnit& unit) {
 bool ClipDecoder::Next(std::uint8_t* frame) {
     if (partial_ != 0) return false;
     const std::size_t size = rawFrameBytes_;
-    const std::size_t got = process_->ReadFull(frame, size);
+    const std::size_t got = ReadFull(frame, size);
     if (got == size) return true;
     partial_ = got;
     return false;

@@ -108,6 +108,11 @@ class ClipDecoder {
     void Kill();
 
   private:
+    void Start(const std::string& ffmpeg, const std::string& stream, const DecodeRequest& request,
+               const MediaFeatures& features);
+    // The head's bytes first, then the pipe's.
+    std::size_t ReadFull(std::uint8_t* buffer, std::size_t size);
+
     std::string input_;
     PlanarLayout layout_;
     // Fed by process_'s thread: made before it, gone after it.
@@ -117,6 +122,8 @@ class ClipDecoder {
     std::int64_t expected_ = -1;  // the frames a whole clip's decoding gives
     std::size_t rawFrameBytes_ = 0;
     std::unique_ptr<ChildProcess> process_;
+    std::vector<std::uint8_t> head_;  // the first bytes, read to try ffmpeg's words
+    std::size_t headRead_ = 0;
     std::size_t partial_ = 0;  // the bytes of a last frame cut short
     std::unique_ptr<NutReader> reader_;
     std::string broken_;  // what was wrong with the timed stream

@@ -55,10 +55,37 @@ MediaFeatures ParseVersionText(const std::string& text) {
     return f;
 }
 
+namespace {
+
+std::mutex mutex;
+// Kept for the whole run: the answers handed out stay valid.
+std::map<std::string, std::shared_future<MediaFeatures>> known;
+
+}  // namespace
+
+const MediaFeatures* KnownFeaturesOf(const std::string& program) {
+    std::shared_future<MediaFeatures> asked;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known.find(program);
+        if (it == known.end()) return nullptr;
+        asked = it->second;
+    }
+    try {
+        return &asked.get();
+    } catch (...) {
+        return nullptr;  // FeaturesOf says why
+    }
+}
+
+void LearnFeatures(const std::string& program, const MediaFeatures& features) {
+    std::promise<MediaFeatures> answer;
+    answer.set_value(features);
+    std::lock_guard<std::mutex> lock(mutex);
+    known.emplace(program, answer.get_future().share());
+}
+
 const MediaFeatures& FeaturesOf(const std::string& program) {
-    static std::mutex mutex;
-    // Kept for the whole run: the answers handed out stay valid.
-    static std::map<std::string, std::shared_future<MediaFeatures>> known;
     std::promise<MediaFeatures> answer;
     std::shared_future<MediaFeatures> asked;
     bool mine = false;

@@ -25,6 +25,14 @@ MediaFeatures ParseVersionText(const std::string& text);
 // current build; one that cannot be started throws HostError(kExitData).
 const MediaFeatures& FeaturesOf(const std::string& program);
 
+// What is known of `program` without asking: the answer where it has been
+// asked or learnt (waiting for one on its way), else nullptr.
+const MediaFeatures* KnownFeaturesOf(const std::string& program);
+
+// Keeps what a run found by trying an option, for a program not asked:
+// later questions about it get this answer.
+void LearnFeatures(const std::string& program, const MediaFeatures& features);
+
 // Asks `program` for its version on a thread of its own while the caller
 // goes on (each -version takes a few tens of milliseconds); the thread is
 // joined when this goes.
