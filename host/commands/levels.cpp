@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "host/analysis/luma_levels.h"
@@ -106,6 +110,37 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
            std::to_string(histogram.total) + " luma samples";
 }
 
+// The luma planes of a whole clip, one after another as they come: counted
+// by two threads, each reading a piece of the pipe and counting it while
+// it is still in its cache. Frames read whole into buffers first and
+// counted from there cost the decoder more: writing megabytes to memory
+// and reading them back holds up the pipe, and with it ffmpeg.
+void CountAsItComes(ClipDecoder& decoder, LumaHistogram& histogram) {
+    constexpr std::size_t kPieceBytes = 128 * 1024;
+    LumaHistogram parts[2];
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto count = [&](LumaHistogram& part) {
+        try {
+            std::vector<std::uint8_t> piece(kPieceBytes);
+            while (const std::size_t n = decoder.ReadSome(piece.data(), piece.size()))
+                part.Add(piece.data(), n);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure) failure = std::current_exception();
+            decoder.Kill();  // the other thread's read ends too
+        }
+    };
+    std::thread other(count, std::ref(parts[1]));
+    count(parts[0]);
+    other.join();
+    if (failure) std::rethrow_exception(failure);
+    for (const LumaHistogram& part : parts) {
+        for (int v = 0; v < 256; ++v) histogram.counts[v] += part.counts[v];
+        histogram.total += part.total;
+    }
+}
+
 // A seek decodes from the keyframe before the time, up to a group of
 // pictures (250 frames at x264's default): seeking to each sample pays only
 // where the clip is many groups longer than the samples.
@@ -186,7 +221,10 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     ClipDecoder decoder(tools, clip, o.input, {format, "", -1, false, lumaOnly}, &early);
     std::int64_t read = 0;
     std::size_t pick = 0;
-    {
+    if (lumaOnly && !sampled) {
+        CountAsItComes(decoder, histogram);
+        read = frames = decoder.framesRead();
+    } else {
         // The next frame comes through the pipe while this one is counted.
         ReadAhead ahead(
             decoder.rawFrameBytes(), [&](std::uint8_t* f) { return decoder.Next(f); },

@@ -168,11 +168,25 @@ bool ClipDecoder::Next(std::uint8_t* frame) {
     return false;
 }
 
+std::size_t ClipDecoder::ReadSome(std::uint8_t* buffer, std::size_t size) {
+    std::size_t got = 0;
+    {
+        const std::lock_guard<std::mutex> lock(headMutex_);
+        got = std::min(size, head_.size() - headRead_);
+        std::copy_n(head_.data() + headRead_, got, buffer);
+        headRead_ += got;
+    }
+    if (got == 0) got = process_->Read(buffer, size);
+    bytes_ += got;
+    return got;
+}
+
 void ClipDecoder::Finish() {
     const int code = process_->Wait();
     if (!broken_.empty() && !reader_->ended())
         throw HostError(kExitData, broken_ + " decoding " + input_);
     if (code != 0) throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
+    if (partial_ == 0) partial_ = static_cast<std::size_t>(bytes_ % rawFrameBytes_);
     if (partial_ != 0)
         throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
                                        std::to_string(partial_) + " of " +

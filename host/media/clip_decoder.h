@@ -4,8 +4,10 @@
 // frame with its source's time, in the source's time base.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,13 @@ class ClipDecoder {
     // The next frame into rawFrameBytes() bytes; false at the end.
     // Reading may go on a thread of its own; the other calls stay on one.
     bool Next(std::uint8_t* frame);
+    // Or the raw bytes as they come, up to `size` a call, whole frames or
+    // not; 0 at the end. Several threads may read at once where the order
+    // of the bytes means nothing to them (a histogram). Finish says whether
+    // the last frame was whole.
+    std::size_t ReadSome(std::uint8_t* buffer, std::size_t size);
+    // The whole frames ReadSome has given.
+    std::int64_t framesRead() const { return static_cast<std::int64_t>(bytes_ / rawFrameBytes_); }
     // Timed: the next unit of the stream, to be sent on as it is with its
     // frame filtered in place; false at the end, when the unit may hold
     // the stream's last bytes. A damaged stream ends ffmpeg, and Finish
@@ -124,7 +133,9 @@ class ClipDecoder {
     std::unique_ptr<ChildProcess> process_;
     std::vector<std::uint8_t> head_;  // the first bytes, read to try ffmpeg's words
     std::size_t headRead_ = 0;
-    std::size_t partial_ = 0;  // the bytes of a last frame cut short
+    std::mutex headMutex_;                 // for ReadSome's threads
+    std::atomic<std::uint64_t> bytes_{0};  // what ReadSome has given
+    std::size_t partial_ = 0;              // the bytes of a last frame cut short
     std::unique_ptr<NutReader> reader_;
     std::string broken_;  // what was wrong with the timed stream
 };

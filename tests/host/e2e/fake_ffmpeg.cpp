@@ -12,7 +12,8 @@
 //   -version  a 5.1 build's text, or another (see fake_version.h)
 // Any other option is refused, and -fps_mode where it pretends 4.1, as
 // 4.1 does. $FAKE_FFMPEG_FAIL makes it fail: "decode" (exit 1 after one
-// frame), "die" (ends inside the second frame), "encode" (exit 1 after
+// frame), "die" (ends inside the second frame; "cut" too, but exits 0),
+// "encode" (exit 1 after
 // reading one frame); "garble" damages the second frame's NUT header.
 // Others make it go on past a fault, exiting 0, as ffmpeg does: "errors"
 // (the decoder writes decode errors after the first frame), "trailer" (the
@@ -190,10 +191,10 @@ int main(int argc, char** argv) {
                 if (mode == "garble" && n == first + 1) h.back() ^= 1;
                 std::fwrite(h.data(), 1, h.size(), stdout);
             }
-            if (mode == "die" && n == first + 1) {
+            if ((mode == "die" || mode == "cut") && n == first + 1) {
                 std::fwrite(clip.frames.data() + n * frame, 1, sent / 2, stdout);
                 std::fflush(stdout);
-                std::_Exit(3);
+                std::_Exit(mode == "die" ? 3 : 0);
             }
             std::fwrite(clip.frames.data() + n * frame, 1, sent, stdout);
             if (n == first) {

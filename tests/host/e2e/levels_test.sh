@@ -110,6 +110,9 @@ row "stand-in clip: ffmpeg failing" 1 "ffmpeg failed (exit code 1)" \
   'FAKE_FFMPEG_FAIL=decode gh levels long.fake --ffmpeg "$tools"'
 row "stand-in clip: ffmpeg dying inside a frame" 1 "ffmpeg failed (exit code 3) decoding long.fake" \
   'FAKE_FFMPEG_FAIL=die gh levels long.fake --ffmpeg "$tools"'
+row "stand-in clip: ffmpeg ending inside a frame, saying nothing" 1 \
+  "ffmpeg ended inside a frame decoding long.fake: 4 of 8 bytes" \
+  'FAKE_FFMPEG_FAIL=cut gh levels long.fake --ffmpeg "$tools"'
 
 row "raw frames from standard input" 0 '' 'gh levels - --size 4x1 < three.raw' \
   'out_line "standard input: 3 of 3 frames of 4x1, 12 luma samples" && out_line "  median    150"'
