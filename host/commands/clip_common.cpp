@@ -44,7 +44,7 @@ void RefuseStandardStreams(const std::string& command, const Options& options) {
 }  // namespace
 
 ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& given,
-                     const DecodeRequest* early) {
+                     const ClipStart& start) {
     RefuseStandardStreams(command, given);
     CatchInterrupts();
     Options options = given;
@@ -52,13 +52,10 @@ ClipSession OpenClip(const std::string& command, PluginHost& host, const Options
     ClipSession s{std::move(options), std::move(table), {}, {}, {}, {}};
     s.tools = FindMediaTools(s.options.ffmpegDir);
     {
-        // Without an early start, ffmpeg is asked what it is while ffprobe
-        // works; an early start finds it out by trying.
         std::unique_ptr<AskedAhead> ffmpeg;
-        if (early != nullptr)
-            s.early = std::make_unique<EarlyDecoder>(s.tools, s.options.input, *early);
-        else
-            ffmpeg = std::make_unique<AskedAhead>(s.tools.ffmpeg);
+        if (start.askFfmpeg) ffmpeg = std::make_unique<AskedAhead>(s.tools.ffmpeg);
+        if (start.early != nullptr)
+            s.early = std::make_unique<EarlyDecoder>(s.tools, s.options.input, *start.early);
         s.clip = ProbeClip(s.tools, s.options.input);
     }
     CheckFrameSize(s.clip, s.options.input);

@@ -20,8 +20,14 @@
 // chosen (with a warning when it is not the clip's own: the frames lose
 // what 8-bit planar 4:2:x cannot hold). The command goes on with the
 // session's options, whose paths hold wherever the current directory is.
-// With `early`, that decoding starts beside ffprobe (see EarlyDecoder);
-// without, ffmpeg is asked its features beside ffprobe.
+// What starts beside ffprobe, whose start takes tens of milliseconds that
+// these then overlap: the decoding the clip most likely needs (see
+// EarlyDecoder), and ffmpeg's answer to -version, which only an encoder's
+// command line needs; a decoder finds ffmpeg's words by trying them.
+struct ClipStart {
+    const DecodeRequest* early = nullptr;
+    bool askFfmpeg = false;
+};
 struct ClipSession {
     Options options;
     ClipTable table;
@@ -31,7 +37,7 @@ struct ClipSession {
     std::unique_ptr<EarlyDecoder> early;
 };
 ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& options,
-                     const DecodeRequest* early = nullptr);
+                     const ClipStart& start);
 
 // One planar frame through the module as a host hands it over: packed to
 // 4:2:2, filtered, and its luma put back; its chroma is untouched. Nothing

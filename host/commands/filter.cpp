@@ -20,7 +20,10 @@
 #include "host/system/interrupt.h"
 
 void RunFilter(PluginHost& host, const Options& given) {
-    const ClipSession session = OpenClip("filter", host, given);
+    // The encoder's command line is in the words of the ffmpeg asked; the
+    // decoding starts beside ffprobe on the likeliest answer.
+    const DecodeRequest early{"", "", -1, true};
+    const ClipSession session = OpenClip("filter", host, given, {&early, true});
     const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;
@@ -34,10 +37,12 @@ void RunFilter(PluginHost& host, const Options& given) {
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
-    // The encoder first: the decoder started after it must not hold its
-    // input open (it would never see the end).
+    // No child holds another's pipes (ChildProcess), so the order is free:
+    // the encoder starts before the decoder is waited on, to be ready by
+    // its first frame.
     ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
-    ClipDecoder decoder(tools, clip, options.input, {format.decoded, "", -1, true});
+    ClipDecoder decoder(tools, clip, options.input, {format.decoded, "", -1, true},
+                        session.early.get());
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
 

@@ -133,7 +133,7 @@ void RunPreview(PluginHost& host, const Options& given) {
     // A frame at a given time is decoded from a start beside ffprobe's.
     const DecodeRequest early{"", given.at, 1};
     const ClipSession session =
-        OpenClip("preview", host, given, given.at.empty() ? nullptr : &early);
+        OpenClip("preview", host, given, {given.at.empty() ? nullptr : &early});
     const Options& options = session.options;
     const MediaTools& tools = session.tools;
     const ClipInfo& clip = session.clip;

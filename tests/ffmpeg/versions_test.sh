@@ -31,10 +31,11 @@ filtered() { rm -f calls.log && gh filter "$M" clip.fake "$1" --ffmpeg "$tools" 
 row "5.1: -fps_mode, and the whole side data list" 0 '' 'filtered now.nut' \
   'size_is now.nut "$(stat -c %s clip.fake)" && decodes_with -fps_mode 1 && decodes_with -vsync 0 &&
    probes_with stream_side_data_list: 1'
-row "ffmpeg 4.1: -vsync; the ffprobe beside it, 5.1, is not asked" 0 '' \
+row "ffmpeg 4.1: -vsync, after the start beside ffprobe is ended; the ffprobe beside it, 5.1, is not asked" 0 '' \
   'FAKE_FFMPEG_VERSION=4.1 filtered old-ffmpeg.nut' \
   'size_is old-ffmpeg.nut "$(stat -c %s clip.fake)" && decodes_with -vsync 1 &&
-   decodes_with -fps_mode 0 && probes_with stream_side_data_list: 1'
+   decodes_with -fps_mode 1 && probes_with stream_side_data_list: 1 &&
+   [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
 row "ffprobe 4.1: the whole side data list; the ffmpeg beside it, 5.1, is asked on its own" 0 '' \
   'FAKE_FFPROBE_VERSION=4.1 filtered old-ffprobe.nut' \
   'size_is old-ffprobe.nut "$(stat -c %s clip.fake)" && probes_with stream_side_data_list: 1 &&
@@ -43,10 +44,10 @@ row "both 4.1: preview --at tries -fps_mode, then decodes with -vsync, unasked" 
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --at 1 --output p.png --ffmpeg "$tools" --quiet' \
   'size_is p.png 24 && decodes_with -fps_mode 1 && decodes_with -vsync 1 &&
    probes_with stream_side_data_list: 1 && ! grep -qx -- -version calls.log'
-row "both 4.1: preview at the middle asks, and decodes once" 0 '' \
+row "both 4.1: preview at the middle tries too, after ffprobe" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --output p.png --ffmpeg "$tools" --quiet' \
-  'size_is p.png 24 && decodes_with -fps_mode 0 && decodes_with -vsync 1 &&
-   [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
+  'size_is p.png 24 && decodes_with -fps_mode 1 && decodes_with -vsync 1 &&
+   ! grep -qx -- -version calls.log'
 for release in 5.1 4.1; do
   words=-fps_mode tries=1
   [ $release = 4.1 ] && words=-vsync tries=2
