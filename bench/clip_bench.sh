@@ -56,6 +56,8 @@ route() {
     [ -z "$keep" ] || cmd+=(-vf "${keep#,}") ;;
   levels) cmd=("$gammahost" levels "$src" --quiet); return ;;
   decode) cmd=("$ffmpeg" -nostdin -v error -i "$src" -map 0:v -f null -); return ;;
+  piped) cmd=(bash -c '"$0" -nostdin -v error -i "$1" -map 0:v -vf extractplanes=y -f rawvideo \
+    -pix_fmt gray pipe:1 | cat >/dev/null' "$ffmpeg" "$src"); return ;;
   preview) cmd=("$gammahost" preview "$module" "$src" --at "$at" --output "$out" --quiet
     "${settings[@]}"); return ;;
   picture) cmd=("$ffmpeg" -nostdin -v error -y -ss "$at" -i "$src" -filter_complex
@@ -140,8 +142,10 @@ done
 
 fi
 
-# levels beside decoding alone, preview beside one ffmpeg that seeks and
-# writes the same side-by-side picture (the right half through lutyuv).
+# levels beside decoding alone, and beside the same luma piped to cat: what
+# moving it out of ffmpeg costs by itself, before anything counts it.
+# preview beside one ffmpeg that seeks and writes the same side-by-side
+# picture (the right half through lutyuv).
 has_part floors || exit 0
 echo
 printf '%-10s %-7s %-7s %-5s %9s %9s   %-13s %s\n' clip command floor cores 'command s' \
@@ -165,8 +169,9 @@ for size in $sizes; do
       { echo "clip_bench: $p wrote a picture of $shape" >&2; exit 1; }
   done
   for cores in "$cores5" "$cores2"; do
-    time_routes "$cores" "$src" "" "" levels decode
+    time_routes "$cores" "$src" "" "" levels decode piped
     floor_line levels decode "$cores"
+    floor_line levels piped "$cores"
     time_routes "$cores" "$src" png "" preview picture
     floor_line preview picture "$cores"
   done
