@@ -14,12 +14,6 @@
 #include "host/media/probe.h"
 #include "host/module/plugin_host.h"
 
-// A clip opened for a command: interrupts caught so that the run unwinds,
-// a table from key points put into the module (ClipTable), ffmpeg and
-// ffprobe found, the clip probed, the format its frames are decoded to
-// chosen (with a warning when it is not the clip's own: the frames lose
-// what 8-bit planar 4:2:x cannot hold). The command goes on with the
-// session's options, whose paths hold wherever the current directory is.
 // What starts beside ffprobe, whose start takes tens of milliseconds that
 // these then overlap: the decoding the clip most likely needs (see
 // EarlyDecoder), and ffmpeg's answer to -version, which only an encoder's
@@ -28,6 +22,14 @@ struct ClipStart {
     const DecodeRequest* early = nullptr;
     bool askFfmpeg = false;
 };
+
+// A clip opened for a command: interrupts caught so that the run unwinds,
+// a table from key points put into the module (ClipTable), ffmpeg and
+// ffprobe found, the clip probed, the format its frames are decoded to
+// chosen (with a warning when it is not the clip's own: the frames lose
+// what 8-bit planar 4:2:x cannot hold). The command goes on with the
+// session's options, whose paths hold wherever the current directory is,
+// and hands the early decoder, if one started, to its ClipDecoder.
 struct ClipSession {
     Options options;
     ClipTable table;

@@ -136,10 +136,16 @@ void ClipDecoder::Start(const std::string& ffmpeg, const std::string& stream,
         [errors = errors_](const std::string& line) { errors->Line(line); });
 }
 
-std::size_t ClipDecoder::ReadFull(std::uint8_t* buffer, std::size_t size) {
+std::size_t ClipDecoder::TakeHead(std::uint8_t* buffer, std::size_t size) {
+    const std::lock_guard<std::mutex> lock(headMutex_);
     const std::size_t held = std::min(size, head_.size() - headRead_);
     std::copy_n(head_.data() + headRead_, held, buffer);
     headRead_ += held;
+    return held;
+}
+
+std::size_t ClipDecoder::ReadFull(std::uint8_t* buffer, std::size_t size) {
+    const std::size_t held = TakeHead(buffer, size);
     return held == size ? held : held + process_->ReadFull(buffer + held, size - held);
 }
 
@@ -169,13 +175,7 @@ bool ClipDecoder::Next(std::uint8_t* frame) {
 }
 
 std::size_t ClipDecoder::ReadSome(std::uint8_t* buffer, std::size_t size) {
-    std::size_t got = 0;
-    {
-        const std::lock_guard<std::mutex> lock(headMutex_);
-        got = std::min(size, head_.size() - headRead_);
-        std::copy_n(head_.data() + headRead_, got, buffer);
-        headRead_ += got;
-    }
+    std::size_t got = TakeHead(buffer, size);
     if (got == 0) got = process_->Read(buffer, size);
     bytes_ += got;
     return got;

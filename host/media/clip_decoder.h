@@ -119,6 +119,8 @@ class ClipDecoder {
   private:
     void Start(const std::string& ffmpeg, const std::string& stream, const DecodeRequest& request,
                const MediaFeatures& features);
+    // Up to `size` of the head's bytes not yet read.
+    std::size_t TakeHead(std::uint8_t* buffer, std::size_t size);
     // The head's bytes first, then the pipe's.
     std::size_t ReadFull(std::uint8_t* buffer, std::size_t size);
 
