@@ -57,18 +57,26 @@ MediaFeatures ParseVersionText(const std::string& text) {
 
 namespace {
 
-std::mutex mutex;
 // Kept for the whole run: the answers handed out stay valid.
-std::map<std::string, std::shared_future<MediaFeatures>> known;
+struct Answers {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<MediaFeatures>> known;
+};
+
+Answers& TheAnswers() {
+    static Answers answers;
+    return answers;
+}
 
 }  // namespace
 
 const MediaFeatures* KnownFeaturesOf(const std::string& program) {
+    Answers& a = TheAnswers();
     std::shared_future<MediaFeatures> asked;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto it = known.find(program);
-        if (it == known.end()) return nullptr;
+        std::lock_guard<std::mutex> lock(a.mutex);
+        const auto it = a.known.find(program);
+        if (it == a.known.end()) return nullptr;
         asked = it->second;
     }
     try {
@@ -81,21 +89,23 @@ const MediaFeatures* KnownFeaturesOf(const std::string& program) {
 void LearnFeatures(const std::string& program, const MediaFeatures& features) {
     std::promise<MediaFeatures> answer;
     answer.set_value(features);
-    std::lock_guard<std::mutex> lock(mutex);
-    known.emplace(program, answer.get_future().share());
+    Answers& a = TheAnswers();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.known.emplace(program, answer.get_future().share());
 }
 
 const MediaFeatures& FeaturesOf(const std::string& program) {
+    Answers& a = TheAnswers();
     std::promise<MediaFeatures> answer;
     std::shared_future<MediaFeatures> asked;
     bool mine = false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto it = known.find(program);
-        if (it != known.end()) {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        const auto it = a.known.find(program);
+        if (it != a.known.end()) {
             asked = it->second;  // answered, or being asked on another thread
         } else {
-            asked = known.emplace(program, answer.get_future().share()).first->second;
+            asked = a.known.emplace(program, answer.get_future().share()).first->second;
             mine = true;
         }
     }
@@ -108,8 +118,8 @@ const MediaFeatures& FeaturesOf(const std::string& program) {
         } catch (...) {
             // Whoever waits hears why; the next question asks again.
             answer.set_exception(std::current_exception());
-            std::lock_guard<std::mutex> lock(mutex);
-            known.erase(program);
+            std::lock_guard<std::mutex> lock(a.mutex);
+            a.known.erase(program);
         }
     }
     return asked.get();
