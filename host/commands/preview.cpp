@@ -186,6 +186,15 @@ void RunPreview(PluginHost& host, const Options& given) {
     // The picture is made while the decoder closes down; a decoder that
     // fails yet leaves nothing, since the picture is staged.
     bool written = send();
+    // One frame was asked for. A stream whose pixel format has changed by
+    // then gives more bytes where it was decoded in its own format (an
+    // early start): the halves would be misread, and the picture is not
+    // kept.
+    std::uint8_t more = 0;
+    if (decoder.ReadSome(&more, 1) != 0)
+        throw HostError(kExitData, "the frame at " + TimeText(at) + " in " + options.input +
+                                       " is not in the layout of " + format.decoded +
+                                       ", the clip's format: its format changed before then");
     decoder.Finish();
     if (!format.fullRange && host.enabled()) {
         LumaHistogram source;

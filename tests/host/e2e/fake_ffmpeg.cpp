@@ -15,6 +15,8 @@
 // frame), "die" (ends inside the second frame; "cut" too, but exits 0),
 // "encode" (exit 1 after
 // reading one frame); "garble" damages the second frame's NUT header.
+// "grow" adds a byte after the frames decoded without -pix_fmt, as from a
+// stream whose format has changed by then.
 // Others make it go on past a fault, exiting 0, as ffmpeg does: "errors"
 // (the decoder writes decode errors after the first frame), "trailer" (the
 // encoder writes half the frames, then says the disk is full), "short"
@@ -207,6 +209,8 @@ int main(int argc, char** argv) {
                              "[h264 @ 0x55d0c2a8e640] concealing 12 DC, 12 AC, 12 MV errors\n"
                              "    Last message repeated 2 times\n");
         }
+        // As a stream whose format changed: its own layout is larger.
+        if (mode == "grow" && pixFmt.empty() && !luma && !timed) std::fputc(0, stdout);
         return 0;
     }
     if (output.compare(0, 5, "file:") != 0) Fail(2, "fake ffmpeg: output is not a file");

@@ -78,6 +78,10 @@ row "preview: the frame at --at before and after" 0 '' \
    { printf "fakeclip 4 2 yuv444p 25/1\n"; head -c 24 "$dir/pre view.png"; } > before.fake &&
    { printf "fakeclip 4 2 yuv444p 25/1\n"; tail -c 24 "$dir/pre view.png"; } > after.fake &&
    mapped before.fake after.fake 4 2 24 curve.txt'
+row "preview: a frame in another layout than the clip's format is refused, not misread" 1 \
+  'is not in the layout of yuv444p' \
+  'FAKE_FFMPEG_FAIL=grow gh preview "$M" four.fake --at 0.08 --output grown.png --ffmpeg "$tools" --quiet' \
+  '[ ! -e grown.png ]'
 # A table from key points: the module loads it from a private folder that
 # stays current for the run, so every relative name is made absolute first.
 gh table "$M" --points "0/0 64/80 192/230 255/255" > points.txt
