@@ -150,9 +150,7 @@ void RunPreview(PluginHost& host, const Options& given) {
 
     StagedWrite temp(options.output, StagedWrite::kChildProgram);
     const std::string before = "before", label = AfterLabel(host, session.table);
-    PlanarLayout layout;
-    if (!PlanarLayoutFor(format.decoded, clip.width, clip.height, &layout))
-        throw HostError(kExitData, "cannot decode to " + format.decoded);
+    const PlanarLayout layout = DecodedLayout(format.decoded, clip);
     auto picture = [&](bool labels) {
         return std::make_unique<ChildProcess>(
             tools.ffmpeg,

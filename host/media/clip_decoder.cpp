@@ -37,6 +37,13 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     return args;
 }
 
+PlanarLayout DecodedLayout(const std::string& pixFmt, const ClipInfo& clip) {
+    PlanarLayout layout;
+    if (!PlanarLayoutFor(pixFmt, clip.width, clip.height, &layout))
+        throw HostError(kExitData, "cannot decode to " + pixFmt);
+    return layout;
+}
+
 namespace {
 
 std::string StreamOf(const ClipInfo& clip) { return "0:" + std::to_string(clip.videoIndex); }
@@ -83,8 +90,7 @@ bool EarlyDecoder::Fits(const ClipInfo& clip, const DecodeRequest& request,
 ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
                          const DecodeRequest& request, EarlyDecoder* early)
     : input_(input), expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1) {
-    if (!PlanarLayoutFor(request.pixFmt, clip.width, clip.height, &layout_))
-        throw HostError(kExitData, "cannot decode to " + request.pixFmt);
+    layout_ = DecodedLayout(request.pixFmt, clip);
     rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
     // An ffmpeg not yet asked is not asked: its -version would cost a start
     // of its own. It is taken for a current one and tried, below. Decoders

@@ -41,6 +41,10 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
                                          const std::string& stream, const std::string& input,
                                          const DecodeRequest& request);
 
+// The layout of the clip's decoded frames in pixFmt; HostError(kExitData)
+// for a format PlanarLayoutFor does not know.
+PlanarLayout DecodedLayout(const std::string& pixFmt, const ClipInfo& clip);
+
 // Whether a decoder started on `early` decodes what `request` asks of
 // `clip`: the same stream, format, start and frames, by an ffmpeg that
 // takes -fps_mode. Requests that feed a shared error sink are never met.
