@@ -5,8 +5,9 @@
 #include "host/files/staged_write.h"
 #include "host/module/stored_table_check.h"
 
-void RunIni(PluginHost& host, const Options& options) {
+void RunIni(PluginHost& host, const Options& given) {
+    Options options = given;
     // A table from key points is checked through the module before a byte
     // of the output is written.
-    WriteText(options.output, StoredTableText(CommandMapping(host, options).table));
+    WriteText(options.output, StoredTableText(ChooseTable(host, options, TableUse::kLoad).table()));
 }

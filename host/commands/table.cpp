@@ -4,8 +4,9 @@
 #include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
 
-void RunTable(PluginHost& host, const Options& options) {
-    const LumaTable m = CommandMapping(host, options).table;
+void RunTable(PluginHost& host, const Options& given) {
+    Options options = given;
+    const LumaTable m = ChooseTable(host, options, TableUse::kLoad).table();
     std::string out;
     for (int i = 0; i < 256; ++i) out += std::to_string(i) + " " + std::to_string(m[i]) + "\n";
     WriteText("", out);
