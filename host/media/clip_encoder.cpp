@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/media/clip_decoder.h"
 #include "host/system/host_error.h"
 
 namespace {
@@ -223,4 +224,17 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
     a.push_back(MediaPath(request.target));
     return plan;
+}
+
+bool EncoderEnd::Move(StreamUnit& unit) {
+    if (!encoder_.Write(unit.bytes.data(), unit.size))
+        throw HostError(kExitData, "ffmpeg stopped reading " + doing_);
+    return true;
+}
+
+void EncoderEnd::Finish(std::exception_ptr broke) {
+    // One that stopped reading fails in its own words, whatever its exit code.
+    if (!broke) encoder_.CloseInput();
+    const int code = encoder_.Wait();
+    if (broke || code != 0) throw HostError(kExitData, ChildFailure(encoder_, code, doing_));
 }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/media/frame_scheduler.h"
 #include "host/media/planar_frame.h"
 #include "host/media/probe.h"
 #include "host/media/stream_plan.h"
+#include "host/system/child_process.h"
 
 struct EncodeRequest {
     std::string input;                      // the source clip, for its other streams and metadata
@@ -45,3 +47,23 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request);
 // ".mp4" of "dir/Clip.MP4": the last name's extension in lower case, with
 // its dot; "" for none. What picks a container or a picture format.
 std::string FileExtension(const std::string& path);
+
+// The ffmpeg that writes, as the sink of a frame run: each unit goes to its
+// standard input as it is.
+class EncoderEnd : public FrameEnd {
+  public:
+    // doing: "writing out.mp4", for its failure.
+    EncoderEnd(ChildProcess& encoder, std::string doing)
+        : encoder_(encoder), doing_(std::move(doing)) {}
+
+    // Throws once ffmpeg takes no more; Finish says why.
+    bool Move(StreamUnit& unit) override;
+    void Stop() override { encoder_.Kill(); }
+    void Close() override { encoder_.CloseInput(); }
+    // Waits for ffmpeg, told the end; its failure with its last lines.
+    void Finish(std::exception_ptr broke) override;
+
+  private:
+    ChildProcess& encoder_;
+    std::string doing_;
+};
