@@ -6,33 +6,51 @@
 #include "host/system/host_error.h"
 #include "host/system/text_lines.h"
 
+namespace {
+
+// A piece of the luma as it comes: small enough to be counted while it is
+// still in the cache it was read into.
+constexpr std::size_t kPieceBytes = 128 * 1024;
+
+}  // namespace
+
 std::vector<std::string> DecodeArguments(const std::string& program, const MediaFeatures& features,
-                                         const std::string& stream, const std::string& input,
+                                         const ClipInfo& clip, const std::string& input,
                                          const DecodeRequest& request) {
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
+    const bool timed = request.units == DecodeUnits::kTimedStream;
     // Every frame as decoded; before 5.1, -vsync is the name for it.
     // The source's own times, in its own time base: without -copyts the
     // video would start at zero apart from the sound, and the raw
     // encoder's time base is 1 / frame rate unless told otherwise.
-    if (request.timed) args.push_back("-copyts");
-    args.insert(args.end(), {"-i", MediaPath(input), "-map", stream,
+    if (timed) args.push_back("-copyts");
+    args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
+    // The clip's own format is not named: ffmpeg keeps the first frame's
+    // for the rest, and a decoder started before the probe can say it.
+    const bool own = request.pixFmt == clip.pixFmt;
     const std::vector<std::string> format =
-        request.pixFmt.empty() ? std::vector<std::string>{}
-                               : std::vector<std::string>{"-pix_fmt", request.pixFmt};
-    if (request.timed) {
-        args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo"});
-        args.insert(args.end(), format.begin(), format.end());
-        args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
-    } else if (request.lumaOnly) {
-        args.insert(args.end(),
-                    {"-vf", "extractplanes=y", "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
-    } else {
-        args.insert(args.end(), {"-f", "rawvideo"});
-        args.insert(args.end(), format.begin(), format.end());
-        args.push_back("pipe:1");
+        own ? std::vector<std::string>{} : std::vector<std::string>{"-pix_fmt", request.pixFmt};
+    switch (request.units) {
+        case DecodeUnits::kTimedStream:
+            args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo"});
+            args.insert(args.end(), format.begin(), format.end());
+            args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+            break;
+        case DecodeUnits::kFrames:
+            args.insert(args.end(), {"-f", "rawvideo"});
+            args.insert(args.end(), format.begin(), format.end());
+            args.push_back("pipe:1");
+            break;
+        case DecodeUnits::kLumaPieces:
+            // A format the frames cannot carry as they are is converted
+            // first, and its luma taken: the luma the other commands see.
+            args.insert(args.end(),
+                        {"-vf", (own ? "" : "format=" + request.pixFmt + ",") + "extractplanes=y",
+                         "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
+            break;
     }
     return args;
 }
@@ -46,166 +64,124 @@ PlanarLayout DecodedLayout(const std::string& pixFmt, const ClipInfo& clip) {
 
 namespace {
 
-std::string StreamOf(const ClipInfo& clip) { return "0:" + std::to_string(clip.videoIndex); }
+std::unique_ptr<ChildProcess> StartDecoder(const std::string& ffmpeg,
+                                           const std::vector<std::string>& args,
+                                           DecodeErrors* errors) {
+    return std::make_unique<ChildProcess>(
+        ffmpeg, args, ChildProcess::kPipeOutput,
+        [errors](const std::string& line) { errors->Line(line); });
+}
 
 }  // namespace
 
 EarlyDecoder::EarlyDecoder(const MediaTools& tools, const std::string& input,
                            const DecodeRequest& request)
-    : request_(request), errors_(std::make_unique<DecodeErrors>()) {
-    process_ = std::make_unique<ChildProcess>(
-        tools.ffmpeg, DecodeArguments("ffmpeg", MediaFeatures{}, "0:v:0", input, request),
-        ChildProcess::kPipeOutput,
-        [errors = errors_.get()](const std::string& line) { errors->Line(line); });
+    : errors_(std::make_unique<DecodeErrors>()) {
+    ClipInfo likeliest;
+    likeliest.videoIndex = 0;
+    likeliest.pixFmt = request.pixFmt;
+    args_ = DecodeArguments("ffmpeg", MediaFeatures{}, likeliest, input, request);
+    process_ = StartDecoder(tools.ffmpeg, args_, errors_.get());
 }
 
-EarlyDecoder::~EarlyDecoder() { Drop(); }
-
-void EarlyDecoder::Drop() {
-    if (!process_) return;
-    process_->Kill();
-    process_.reset();  // reaped, and its error thread joined
-}
-
-bool EarlyRequestFits(const DecodeRequest& early, const ClipInfo& clip,
-                      const DecodeRequest& request, const MediaFeatures& features) {
-    if (!features.fpsMode || request.errors != nullptr) return false;
-    // -map 0:v:0 takes the first video stream, cover art too.
-    int first = -1;
-    for (const StreamInfo& s : clip.streams)
-        if (s.type == "video" && (first < 0 || s.index < first)) first = s.index;
-    if (first != clip.videoIndex) return false;
-    // The decoder's own format is the one asked for; the luma plane alone
-    // is taken out of any.
-    const bool format = request.lumaOnly || request.pixFmt == clip.pixFmt;
-    return format && request.at == early.at && request.frames == early.frames &&
-           request.timed == early.timed && request.lumaOnly == early.lumaOnly;
-}
-
-bool EarlyDecoder::Fits(const ClipInfo& clip, const DecodeRequest& request,
-                        const MediaFeatures& features) const {
-    return process_ && EarlyRequestFits(request_, clip, request, features);
-}
-
-ClipDecoder::ClipDecoder(const MediaTools& tools, const ClipInfo& clip, const std::string& input,
+ClipDecoder::ClipDecoder(const MediaTools& tools, const MediaFeatures& features,
+                         const ClipInfo& clip, const std::string& input,
                          const DecodeRequest& request, EarlyDecoder* early)
-    : input_(input), expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1) {
-    layout_ = DecodedLayout(request.pixFmt, clip);
-    rawFrameBytes_ = request.lumaOnly ? layout_.lumaBytes() : layout_.frameBytes();
-    // An ffmpeg not yet asked is not asked: its -version would cost a start
-    // of its own. It is taken for a current one and tried, below. Decoders
-    // that share an error sink ask, since a try would leave its error there.
-    const MediaFeatures* known =
-        request.errors != nullptr ? &FeaturesOf(tools.ffmpeg) : KnownFeaturesOf(tools.ffmpeg);
-    const MediaFeatures features = known != nullptr ? *known : MediaFeatures{};
-    if (early != nullptr && early->Fits(clip, request, features)) {
+    : input_(input),
+      units_(request.units),
+      layout_(DecodedLayout(request.pixFmt, clip)),
+      expected_(request.at.empty() && request.frames < 0 ? clip.frames : -1),
+      limit_(request.frames) {
+    frameBytes_ = units_ == DecodeUnits::kLumaPieces ? layout_.lumaBytes() : layout_.frameBytes();
+    const std::vector<std::string> args = DecodeArguments("ffmpeg", features, clip, input, request);
+    if (early != nullptr && early->process_ && early->args_ == args && request.errors == nullptr) {
         own_ = std::move(early->errors_);
         process_ = std::move(early->process_);
         errors_ = own_.get();
     } else {
-        if (early != nullptr) early->Drop();
-        Start(tools.ffmpeg, StreamOf(clip), request, features);
-    }
-    if (known == nullptr) {
-        // One before 5.1 ends at once on -fps_mode, saying so; one that
-        // takes it writes its first bytes, kept here for the reads.
-        head_.resize(65536);
-        head_.resize(process_->Read(head_.data(), head_.size()));
-        const std::string refused = "Unrecognized option 'fps_mode'";
-        if (head_.empty() && process_->Wait() != 0 &&
-            process_->ErrorTail().find(refused) != std::string::npos) {
-            MediaFeatures older;
-            older.fpsMode = false;
-            LearnFeatures(tools.ffmpeg, older);
-            process_.reset();  // its error thread is done with own_
-            Start(tools.ffmpeg, StreamOf(clip), request, older);
+        if (early != nullptr) early->process_.reset();  // ended and reaped at once
+        if (request.errors != nullptr) {
+            errors_ = request.errors;
+        } else {
+            own_ = std::make_unique<DecodeErrors>();
+            errors_ = own_.get();
         }
+        process_ = StartDecoder(tools.ffmpeg, args, errors_);
     }
-    if (request.timed)
+    if (units_ == DecodeUnits::kTimedStream)
         reader_ = std::make_unique<NutReader>(
-            [this](std::uint8_t* buffer, std::size_t size) { return ReadFull(buffer, size); },
+            [this](std::uint8_t* buffer, std::size_t size) {
+                return process_->ReadFull(buffer, size);
+            },
             layout_.frameBytes());
 }
 
-void ClipDecoder::Start(const std::string& ffmpeg, const std::string& stream,
-                        const DecodeRequest& request, const MediaFeatures& features) {
-    if (request.errors != nullptr) {
-        errors_ = request.errors;
-        sayErrors_ = false;
-    } else {
-        own_ = std::make_unique<DecodeErrors>();
-        errors_ = own_.get();
-    }
-    process_ = std::make_unique<ChildProcess>(
-        ffmpeg, DecodeArguments("ffmpeg", features, stream, input_, request),
-        ChildProcess::kPipeOutput,
-        [errors = errors_](const std::string& line) { errors->Line(line); });
+std::int64_t ClipDecoder::frames() const {
+    if (reader_) return reader_->frames();
+    return static_cast<std::int64_t>(bytes_ / frameBytes_);
 }
 
-std::size_t ClipDecoder::TakeHead(std::uint8_t* buffer, std::size_t size) {
-    const std::lock_guard<std::mutex> lock(headMutex_);
-    const std::size_t held = std::min(size, head_.size() - headRead_);
-    std::copy_n(head_.data() + headRead_, held, buffer);
-    headRead_ += held;
-    return held;
-}
-
-std::size_t ClipDecoder::ReadFull(std::uint8_t* buffer, std::size_t size) {
-    const std::size_t held = TakeHead(buffer, size);
-    return held == size ? held : held + process_->ReadFull(buffer + held, size - held);
-}
-
-bool ClipDecoder::Next(StreamUnit& unit) {
-    if (!broken_.empty()) return false;
-    try {
-        if (!reader_->Next(unit)) return false;
+bool ClipDecoder::Move(StreamUnit& unit) {
+    if (reader_) {
+        try {
+            if (!reader_->Next(unit)) return false;
+        } catch (const HostError&) {
+            // ffmpeg may still be writing: it is ended, unless its stream
+            // ended by itself, when its exit code says more.
+            if (!reader_->ended()) process_->Kill();
+            throw;
+        }
         errors_->FrameRead(reader_->seconds());
         return true;
-    } catch (const HostError& e) {
-        broken_ = e.what();
-        // ffmpeg may still be writing: it is ended, unless its stream ended
-        // by itself, when its exit code says more.
-        if (!reader_->ended()) process_->Kill();
-        unit.size = 0;
-        return false;
     }
-}
-
-bool ClipDecoder::Next(std::uint8_t* frame) {
-    if (partial_ != 0) return false;
-    const std::size_t size = rawFrameBytes_;
-    const std::size_t got = ReadFull(frame, size);
-    if (got == size) return true;
-    partial_ = got;
-    return false;
-}
-
-std::size_t ClipDecoder::ReadSome(std::uint8_t* buffer, std::size_t size) {
-    std::size_t got = TakeHead(buffer, size);
-    if (got == 0) got = process_->Read(buffer, size);
+    const bool pieces = units_ == DecodeUnits::kLumaPieces;
+    const std::size_t want = pieces ? kPieceBytes : frameBytes_;
+    if (unit.bytes.size() < want) unit.bytes.resize(want);
+    std::size_t got = 0;
+    try {
+        got = pieces ? process_->Read(unit.bytes.data(), want)
+                     : process_->ReadFull(unit.bytes.data(), want);
+    } catch (const HostError&) {
+        process_->Kill();  // it may be writing still, to no one
+        throw;
+    }
     bytes_ += got;
-    return got;
+    unit.frame = 0;
+    unit.hasFrame = !pieces && got == want;
+    // A frame cut short goes nowhere; Finish says so. The last frame asked
+    // for ends the source at once, while ffmpeg closes down.
+    unit.size = pieces || unit.hasFrame ? got : 0;
+    return unit.size != 0 && (pieces || limit_ < 0 || frames() < limit_);
 }
 
-void ClipDecoder::Finish() {
+void ClipDecoder::Stop() { process_->Kill(); }
+
+void ClipDecoder::Finish(std::exception_ptr broke) {
+    // What came after the frames asked for says they were not of the layout.
+    if (!broke && !reader_) {
+        std::uint8_t rest[4096];
+        while (const std::size_t n = process_->Read(rest, sizeof rest)) bytes_ += n;
+    }
     const int code = process_->Wait();
-    if (!broken_.empty() && !reader_->ended())
-        throw HostError(kExitData, broken_ + " decoding " + input_);
+    if (broke) {
+        if (code != 0 && reader_ && reader_->ended())
+            throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
+        try {
+            std::rethrow_exception(broke);
+        } catch (const HostError& e) {
+            throw HostError(e.code(), std::string(e.what()) + " decoding " + input_);
+        }
+    }
     if (code != 0) throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
-    if (partial_ == 0) partial_ = static_cast<std::size_t>(bytes_ % rawFrameBytes_);
-    if (partial_ != 0)
+    if (const std::uint64_t partial = reader_ ? 0 : bytes_ % frameBytes_; partial != 0)
         throw HostError(kExitData, "ffmpeg ended inside a frame decoding " + input_ + ": " +
-                                       std::to_string(partial_) + " of " +
-                                       std::to_string(rawFrameBytes_) + " bytes");
-    if (!broken_.empty()) throw HostError(kExitData, broken_ + " decoding " + input_);
-    if (!sayErrors_) return;
+                                       std::to_string(partial) + " of " +
+                                       std::to_string(frameBytes_) + " bytes");
+    if (!own_) return;
     const bool timed = reader_ != nullptr;
-    const std::string warning =
-        errors_->Warning(input_, {timed, timed ? reader_->frames() : -1, expected_});
+    const std::string warning = errors_->Warning(input_, {timed, timed ? frames() : -1, expected_});
     if (!warning.empty()) Warn(warning);
 }
-
-void ClipDecoder::Kill() { process_->Kill(); }
 
 std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
     std::string message = "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing;

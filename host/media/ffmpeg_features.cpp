@@ -1,13 +1,8 @@
 #include "host/media/ffmpeg_features.h"
 
 #include <cstdlib>
-#include <future>
-#include <map>
-#include <mutex>
 #include <sstream>
-#include <thread>
-
-#include "host/system/child_process.h"
+#include <vector>
 
 namespace {
 
@@ -55,84 +50,11 @@ MediaFeatures ParseVersionText(const std::string& text) {
     return f;
 }
 
-namespace {
+VersionQuestion::VersionQuestion(const std::string& program)
+    : child_(std::make_unique<ChildProcess>(program, std::vector<std::string>{program, "-version"},
+                                            ChildProcess::kPipeOutput)) {}
 
-// Kept for the whole run: the answers handed out stay valid.
-struct Answers {
-    std::mutex mutex;
-    std::map<std::string, std::shared_future<MediaFeatures>> known;
-};
-
-Answers& TheAnswers() {
-    static Answers answers;
-    return answers;
+MediaFeatures VersionQuestion::Answer() {
+    const std::string text = child_->ReadAll();
+    return child_->Wait() == 0 ? ParseVersionText(text) : MediaFeatures{};
 }
-
-}  // namespace
-
-const MediaFeatures* KnownFeaturesOf(const std::string& program) {
-    Answers& a = TheAnswers();
-    std::shared_future<MediaFeatures> asked;
-    {
-        std::lock_guard<std::mutex> lock(a.mutex);
-        const auto it = a.known.find(program);
-        if (it == a.known.end()) return nullptr;
-        asked = it->second;
-    }
-    try {
-        return &asked.get();
-    } catch (...) {
-        return nullptr;  // FeaturesOf says why
-    }
-}
-
-void LearnFeatures(const std::string& program, const MediaFeatures& features) {
-    std::promise<MediaFeatures> answer;
-    answer.set_value(features);
-    Answers& a = TheAnswers();
-    std::lock_guard<std::mutex> lock(a.mutex);
-    a.known.emplace(program, answer.get_future().share());
-}
-
-const MediaFeatures& FeaturesOf(const std::string& program) {
-    Answers& a = TheAnswers();
-    std::promise<MediaFeatures> answer;
-    std::shared_future<MediaFeatures> asked;
-    bool mine = false;
-    {
-        std::lock_guard<std::mutex> lock(a.mutex);
-        const auto it = a.known.find(program);
-        if (it != a.known.end()) {
-            asked = it->second;  // answered, or being asked on another thread
-        } else {
-            asked = a.known.emplace(program, answer.get_future().share()).first->second;
-            mine = true;
-        }
-    }
-    if (mine) {
-        // Asked without the lock, so that two programs can answer at once.
-        try {
-            ChildProcess version(program, {program, "-version"}, ChildProcess::kPipeOutput);
-            const std::string text = version.ReadAll();
-            answer.set_value(version.Wait() == 0 ? ParseVersionText(text) : MediaFeatures{});
-        } catch (...) {
-            // Whoever waits hears why; the next question asks again.
-            answer.set_exception(std::current_exception());
-            std::lock_guard<std::mutex> lock(a.mutex);
-            a.known.erase(program);
-        }
-    }
-    return asked.get();
-}
-
-AskedAhead::AskedAhead(const std::string& program)
-    : thread_([program] {
-          // A failure is left for the next question about the program to
-          // report, on the caller's thread.
-          try {
-              FeaturesOf(program);
-          } catch (...) {
-          }
-      }) {}
-
-AskedAhead::~AskedAhead() { thread_.join(); }

@@ -85,7 +85,10 @@ MediaFeatures Older() {
 
 // Only the option that keeps every frame changes; the rest stays in place.
 TEST(DecodeArguments, FrameRateOptionByFeatures) {
-    const DecodeRequest request{"yuv420p", "1.5", 1};
+    const DecodeRequest request{.pixFmt = "yuv420p", .at = "1.5", .frames = 1};
+    ClipInfo clip;
+    clip.videoIndex = 2;
+    clip.pixFmt = "yuv420p10le";
     const std::vector<std::string> current = {
         "ffmpeg", "-nostdin",  "-hide_banner", "-v",          "error",
         "-ss",    "1.5",       "-i",           "file:in.mp4", "-map",
@@ -93,8 +96,8 @@ TEST(DecodeArguments, FrameRateOptionByFeatures) {
         "-f",     "rawvideo",  "-pix_fmt",     "yuv420p",     "pipe:1"};
     std::vector<std::string> older = current;
     older[11] = "-vsync";
-    EXPECT_EQ(DecodeArguments("ffmpeg", MediaFeatures{}, "0:2", "in.mp4", request), current);
-    EXPECT_EQ(DecodeArguments("ffmpeg", Older(), "0:2", "in.mp4", request), older);
+    EXPECT_EQ(DecodeArguments("ffmpeg", MediaFeatures{}, clip, "in.mp4", request), current);
+    EXPECT_EQ(DecodeArguments("ffmpeg", Older(), clip, "in.mp4", request), older);
 }
 
 }  // namespace
