@@ -3,6 +3,7 @@
 #include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
 #include "host/media/planar_frame.h"
+#include "host/media/probe.h"
 #include "host/system/console.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
@@ -22,16 +23,19 @@ bool IsSequencePattern(const std::string& name) {
     return false;
 }
 
-// ffmpeg reads the clip twice and writes a file it seeks in: "-" is
-// refused for both. Every other name that is read as it comes, once, is
-// refused too, before anything opens it: ffprobe, the decoder and the
-// encoder (for the other streams) would each get other bytes, or wait for
-// ever on a FIFO that no one writes to.
-void RefuseStandardStreams(const std::string& command, const Options& options) {
+}  // namespace
+
+void RefuseClipPaths(const std::string& command, const Options& options, bool writes) {
+    // ffmpeg reads the clip twice and writes a file it seeks in: "-" is
+    // refused for both. Every other name that is read as it comes, once, is
+    // refused too: ffprobe, the decoder and the encoder (for the other
+    // streams) would each get other bytes, or wait for ever on a FIFO that
+    // no one writes to.
     if (IsStandardStream(options.input))
         throw HostError(kExitUsage, command + " reads a clip file: INPUT cannot be standard input");
     if (const std::string why = NotAFile(options.input); !why.empty())
         throw HostError(kExitUsage, command + " reads INPUT more than once: " + why);
+    if (!writes) return;
     if (IsStandardStream(options.output))
         throw HostError(kExitUsage,
                         command + " writes a file: its output cannot be standard output");
@@ -41,30 +45,46 @@ void RefuseStandardStreams(const std::string& command, const Options& options) {
                                         "pictures, one file a frame");
 }
 
-}  // namespace
+OpenedClip OpenClip(const Options& options, const DecodeRequest* early) {
+    OpenedClip o;
+    o.tools = FindMediaTools(options.ffmpegDir);
+    {
+        // The programs start at once, the decoder first: their starts
+        // overlap. A name with a '%' waits for ffprobe to say what it is.
+        if (early != nullptr && options.input.find('%') == std::string::npos)
+            o.early = std::make_unique<EarlyDecoder>(o.tools, options.input, *early);
+        VersionQuestion ffmpeg(o.tools.ffmpeg);
+        o.clip = ProbeClip(o.tools, options.input);
+        o.features = ffmpeg.Answer();
+    }
+    CheckFrameSize(o.clip, options.input);
+    o.format = DecodeFormatFor(o.clip.pixFmt, o.clip.colorRange);
+    return o;
+}
 
-ClipSession OpenClip(const std::string& command, PluginHost& host, const Options& given,
-                     const ClipStart& start) {
-    RefuseStandardStreams(command, given);
+void WarnOfConversion(const OpenedClip& opened) {
+    if (!opened.format.convertedTo.empty())
+        Warn("the clip's pixels are " + opened.clip.pixFmt +
+             ", which the frames cannot carry as they are: converted to " +
+             opened.format.convertedTo);
+}
+
+ClipSession OpenFilteredClip(const std::string& command, PluginHost& host, const Options& given,
+                             const DecodeRequest* early) {
+    RefuseClipPaths(command, given, true);
     CatchInterrupts();
     Options options = given;
-    ClipTable table(host, options);
-    ClipSession s{std::move(options), std::move(table), {}, {}, {}, {}};
-    s.tools = FindMediaTools(s.options.ffmpegDir);
-    {
-        std::unique_ptr<AskedAhead> ffmpeg;
-        if (start.askFfmpeg) ffmpeg = std::make_unique<AskedAhead>(s.tools.ffmpeg);
-        if (start.early != nullptr)
-            s.early = std::make_unique<EarlyDecoder>(s.tools, s.options.input, *start.early);
-        s.clip = ProbeClip(s.tools, s.options.input);
-    }
-    CheckFrameSize(s.clip, s.options.input);
-    const ClipInfo& clip = s.clip;
-    s.format = DecodeFormatFor(clip.pixFmt, clip.colorRange);
-    if (!s.format.convertedTo.empty())
-        Warn("the clip's pixels are " + clip.pixFmt +
-             ", which the frames cannot carry as they are: converted to " + s.format.convertedTo);
-    return s;
+    TableSource table = ChooseTable(host, options, TableUse::kClipRun);
+    OpenedClip opened = OpenClip(options, early);
+    WarnOfConversion(opened);
+    return {std::move(options), std::move(table), std::move(opened)};
+}
+
+ChildProcess& ClipOutput::StartWriter(const std::string& program,
+                                      const std::vector<std::string>& args) {
+    writer_.reset();
+    writer_ = std::make_unique<ChildProcess>(program, args, ChildProcess::kPipeInput);
+    return *writer_;
 }
 
 ModuleStep::ModuleStep(PluginHost& host, const PlanarLayout& layout)

@@ -9,89 +9,72 @@
 #include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
-#include "host/commands/table_source.h"
-#include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
-#include "host/media/frame_pipeline.h"
+#include "host/media/frame_scheduler.h"
 #include "host/media/output_check.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
-#include "host/system/interrupt.h"
 
 void RunFilter(PluginHost& host, const Options& given) {
-    // The encoder's command line is in the words of the ffmpeg asked; the
-    // decoding starts beside ffprobe on the likeliest answer.
-    const DecodeRequest early{"", "", -1, true};
-    const ClipSession session = OpenClip("filter", host, given, {&early, true});
+    const DecodeRequest timed{.units = DecodeUnits::kTimedStream};
+    const ClipSession session = OpenFilteredClip("filter", host, given, &timed);
     const Options& options = session.options;
-    const MediaTools& tools = session.tools;
-    const ClipInfo& clip = session.clip;
-    const DecodeFormat& format = session.format;
-    const LumaTable& table = session.table.table();
+    const TableSource& table = session.table;
+    const OpenedClip& opened = session.opened;
+    const MediaTools& tools = opened.tools;
+    const ClipInfo& clip = opened.clip;
+    const DecodeFormat& format = opened.format;
 
-    StagedWrite temp(options.output, StagedWrite::kChildProgram);
+    ClipOutput output(options.output);
     const EncodePlan plan = PlanEncode(
-        clip, {options.input, options.output, temp.path(), format.planar, options.encoderOptions,
-               FeaturesOf(tools.ffmpeg), format.fullRange, format.matrix});
+        clip, {options.input, options.output, output.path(), format.planar, options.encoderOptions,
+               opened.features, format.fullRange, format.matrix});
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
     // No child holds another's pipes (ChildProcess), so the order is free:
-    // the encoder starts before the decoder is waited on, to be ready by
-    // its first frame.
-    ChildProcess encoder(tools.ffmpeg, plan.args, ChildProcess::kPipeInput);
-    ClipDecoder decoder(tools, clip, options.input, {format.decoded, "", -1, true},
-                        session.early.get());
+    // the encoder starts before the decoder, to be ready by its first frame.
+    EncoderEnd encoder(output.StartWriter(tools.ffmpeg, plan.args), "writing " + options.output);
+    ClipDecoder decoder(tools, opened.features, clip, options.input,
+                        {.pixFmt = format.decoded, .units = DecodeUnits::kTimedStream},
+                        opened.early.get());
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
 
-    // Reading, filtering and writing overlap, each on a thread of its own,
-    // as the two ffmpeg processes do. The module is called from this thread
-    // only, one call at a time.
+    // The module is called from this thread only, one call at a time.
     ProgressLine progress(clip.frames);
-    const FrameEnds ends{
-        .read = [&](StreamUnit& unit) { return decoder.Next(unit); },
-        .write = [&](const std::uint8_t* data,
-                     std::size_t size) { return encoder.Write(data, size); },
-        .stopReading = [&] { decoder.Kill(); },
-        .stopWriting = [&] { encoder.Kill(); },
-    };
-    std::int64_t filtered = 0;
+    std::int64_t done = 0;
     // On video-range footage, what the table sends out of 16..235.
     const bool videoRange = !format.fullRange && host.enabled();
     LumaHistogram source;
-    auto work = [&](std::uint8_t* planar) {
-        StopIfInterrupted();
-        if (videoRange) source.Add(planar, layout.lumaBytes());
-        module.Filter(planar);
-        progress.Frame(++filtered);
-    };
-    const PipelineResult result = RunFramePipeline(ends, work);
-    const std::int64_t done = result.frames;
-    if (result.sinkStopped) {
-        // The encoder no longer reads: its reason, not the decoder's.
-        StopIfInterrupted();
-        throw HostError(kExitData,
-                        ChildFailure(encoder, encoder.Wait(), "writing " + options.output));
-    }
-    decoder.Finish();
-    if (options.strict && decoder.errors() > 0)
-        throw HostError(kExitData, "--strict: ffmpeg reported errors decoding " + options.input +
-                                       "; " + options.output + " is left as it was");
-    StopIfInterrupted();
-    encoder.CloseInput();
-    if (const int code = encoder.Wait(); code != 0) {
-        StopIfInterrupted();
-        throw HostError(kExitData, ChildFailure(encoder, code, "writing " + options.output));
-    }
-    if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
-    CheckWrittenClip(tools, encoder,
-                     {temp.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
-                      temp.staged()});
-    temp.Commit();
+    MoveFrames({
+        .source = decoder,
+        .work =
+            [&](StreamUnit& unit) {
+                if (!unit.hasFrame) return;
+                std::uint8_t* planar = unit.bytes.data() + unit.frame;
+                if (videoRange) source.Add(planar, layout.lumaBytes());
+                module.Filter(planar);
+                progress.Frame(++done);
+            },
+        .sink = &encoder,
+        .sourceEnded =
+            [&] {
+                if (options.strict && decoder.errors() > 0)
+                    throw HostError(kExitData, "--strict: ffmpeg reported errors decoding " +
+                                                   options.input + "; " + options.output +
+                                                   " is left as it was");
+                if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
+            },
+    });
+    CheckWrittenClip(tools, output.writer(),
+                     {output.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
+                      output.staged()});
+    output.Commit();
     progress.Done(done);
-    if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
+    if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table.table()));
+        !note.empty())
         Note(note);
     Summary(CountOf(done, "frame") + " of " + std::to_string(clip.width) + "x" +
             std::to_string(clip.height) + " written to " + options.output);

@@ -3,24 +3,20 @@
 // orientation a player shows, labelled.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
-#include "host/commands/table_source.h"
-#include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
+#include "host/media/frame_scheduler.h"
 #include "host/module/plugin_host.h"
-#include "host/module/setting_keys.h"
-#include "host/module/setting_value.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
-#include "host/system/interrupt.h"
 #include "host/system/label_font.h"
-#include "tone/stored_table_file.h"
 
 namespace {
 
@@ -41,20 +37,9 @@ std::string SafeLabel(const std::string& text) {
 // What the after half shows, short enough for a small frame: the curve's
 // own settings, the table through key points, or the stored table, or that
 // the filter is off.
-std::string AfterLabel(const PluginHost& host, const ClipTable& table) {
+std::string AfterLabel(const PluginHost& host, const TableSource& table) {
     if (!host.enabled()) return "after  filter off";
-    if (!table.label().empty()) return "after  " + table.label();
-    // The settings shaped the table, which --range video then put into the
-    // module through the stored-table path.
-    const std::string range = table.videoRange() ? "  into 16..235" : "";
-    const auto value = [&](const char* key) {
-        const int r = host.RowOrThrow(key);
-        return FormatSettingValue(host.Value(r), host.row(r).nDivisor);
-    };
-    if (table.storedTableGiven())
-        return std::string("after  stored table ") + kStoredTableFile + range;
-    return "after  Gamma " + value(kGammaKey) + "  levels " + value(kBlackLevelKey) + " to " +
-           value(kWhiteLevelKey) + range;
+    return "after  " + table.PictureLabel(host);
 }
 
 // drawtext's fontfile option for a font path, "" for none or for a path
@@ -126,19 +111,70 @@ std::string TimeText(const std::string& at) {
     return at.find(':') == std::string::npos ? at + " s" : at;
 }
 
+// The picture's ffmpeg as the run's sink. Without drawtext or a font,
+// ffmpeg refuses the labels: the halves then go to one that draws none.
+class PictureEnd : public FrameEnd {
+  public:
+    using Arguments = std::function<std::vector<std::string>(bool labels)>;
+    PictureEnd(ClipOutput& output, std::string ffmpeg, Arguments args, std::string doing)
+        : output_(output),
+          ffmpeg_(std::move(ffmpeg)),
+          args_(std::move(args)),
+          doing_(std::move(doing)) {
+        // Started before the decoder, it is ready by the time the frame is.
+        output_.StartWriter(ffmpeg_, args_(true));
+    }
+
+    // Whether ffmpeg took them is for Finish to say, which may send them again.
+    bool Move(StreamUnit& unit) override {
+        sent_.assign(unit.bytes.data(), unit.bytes.data() + unit.size);
+        written_ = output_.writer().Write(sent_.data(), sent_.size());
+        return true;
+    }
+    void Stop() override { output_.writer().Kill(); }
+    void Close() override { output_.writer().CloseInput(); }
+    void Finish(std::exception_ptr broke) override {
+        for (bool labels : {true, false}) {
+            if (!labels) {
+                output_.StartWriter(ffmpeg_, args_(false));
+                written_ = output_.writer().Write(sent_.data(), sent_.size());
+            }
+            if (!broke) output_.writer().CloseInput();
+            const int code = output_.writer().Wait();
+            if (!broke && written_ && code == 0) return;
+            const std::string tail = output_.writer().ErrorTail();
+            if (!broke && labels &&
+                (tail.find("drawtext") != std::string::npos ||
+                 tail.find("font") != std::string::npos)) {
+                Note("ffmpeg cannot draw text here: the halves are not labelled");
+                continue;
+            }
+            throw HostError(kExitData, ChildFailure(output_.writer(), code, doing_));
+        }
+    }
+
+  private:
+    ClipOutput& output_;
+    std::string ffmpeg_;
+    Arguments args_;
+    std::string doing_;
+    std::vector<std::uint8_t> sent_;
+    bool written_ = false;
+};
+
 }  // namespace
 
 void RunPreview(PluginHost& host, const Options& given) {
     const std::vector<std::string> encoder = PictureEncoder(given.output);
     // A frame at a given time is decoded from a start beside ffprobe's.
-    const DecodeRequest early{"", given.at, 1};
+    const DecodeRequest frameAt{.at = given.at, .frames = 1};
     const ClipSession session =
-        OpenClip("preview", host, given, {given.at.empty() ? nullptr : &early});
+        OpenFilteredClip("preview", host, given, given.at.empty() ? nullptr : &frameAt);
     const Options& options = session.options;
-    const MediaTools& tools = session.tools;
-    const ClipInfo& clip = session.clip;
-    const DecodeFormat& format = session.format;
-    const LumaTable& table = session.table.table();
+    const TableSource& table = session.table;
+    const OpenedClip& opened = session.opened;
+    const ClipInfo& clip = opened.clip;
+    const DecodeFormat& format = opened.format;
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
@@ -148,79 +184,52 @@ void RunPreview(PluginHost& host, const Options& given) {
         at = middle;
     }
 
-    StagedWrite temp(options.output, StagedWrite::kChildProgram);
-    const std::string before = "before", label = AfterLabel(host, session.table);
+    ClipOutput output(options.output);
+    const std::string before = "before", label = AfterLabel(host, table);
     const PlanarLayout layout = DecodedLayout(format.decoded, clip);
-    auto picture = [&](bool labels) {
-        return std::make_unique<ChildProcess>(
-            tools.ffmpeg,
-            PreviewArguments(layout, RangeNamedFormat(format), before, label, temp.path(), labels,
-                             encoder),
-            ChildProcess::kPipeInput);
-    };
-    // The picture's ffmpeg starts before the decoder is waited on, and is
-    // ready by the time the frame is: the two starts overlap instead of
-    // adding up.
-    std::unique_ptr<ChildProcess> png = picture(true);
-    ClipDecoder decoder(tools, clip, options.input, {format.decoded, at, 1}, session.early.get());
+    PictureEnd picture(
+        output, opened.tools.ffmpeg,
+        [&](bool labels) {
+            return PreviewArguments(layout, RangeNamedFormat(format), before, label, output.path(),
+                                    labels, encoder);
+        },
+        "writing " + options.output);
+    ClipDecoder decoder(opened.tools, opened.features, clip, options.input,
+                        {.pixFmt = format.decoded, .at = at, .frames = 1}, opened.early.get());
 
-    std::vector<std::uint8_t> frames(2 * layout.frameBytes());
-    const bool got = decoder.Next(frames.data());
-    if (!got) {
-        decoder.Finish();
-        char length[64] = "";
-        if (clip.duration >= 0)
-            std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
-        throw HostError(kExitData, "no frame at " + TimeText(at) + " in " + options.input + length);
-    }
-    std::uint8_t* after = frames.data() + layout.frameBytes();
-    std::copy(frames.data(), after, after);
-    ModuleStep(host, layout).Filter(after);
-    auto send = [&] {
-        const bool written = png->Write(frames.data(), frames.size());
-        png->CloseInput();
-        return written;
-    };
-    // The picture is made while the decoder closes down; a decoder that
-    // fails yet leaves nothing, since the picture is staged.
-    bool written = send();
-    // One frame was asked for. A stream whose pixel format has changed by
-    // then gives more bytes where it was decoded in its own format (an
-    // early start): the halves would be misread, and the picture is not
-    // kept.
-    std::uint8_t more = 0;
-    if (decoder.ReadSome(&more, 1) != 0)
-        throw HostError(kExitData, "the frame at " + TimeText(at) + " in " + options.input +
-                                       " is not in the layout of " + format.decoded +
-                                       ", the clip's format: its format changed before then");
-    decoder.Finish();
-    if (!format.fullRange && host.enabled()) {
-        LumaHistogram source;
-        source.Add(frames.data(), layout.lumaBytes());
-        if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table)); !note.empty())
-            Note(note);
-    }
-
-    // Without drawtext or a font, ffmpeg refuses the labels: the halves go
-    // out unlabelled then.
-    for (bool labels : {true, false}) {
-        if (!png) {
-            png = picture(labels);
-            written = send();
-        }
-        const int code = png->Wait();
-        StopIfInterrupted();
-        if (written && code == 0) break;
-        const std::string tail = png->ErrorTail();
-        if (labels && (tail.find("drawtext") != std::string::npos ||
-                       tail.find("font") != std::string::npos)) {
-            Note("ffmpeg cannot draw text here: the halves are not labelled");
-            png.reset();
-            continue;
-        }
-        throw HostError(kExitData, ChildFailure(*png, code, "writing " + options.output));
-    }
-    temp.Commit();
+    // Both halves go to the picture in one unit: the frame as decoded, and
+    // the same through the module.
+    bool got = false;
+    LumaHistogram source;
+    MoveFrames({
+        .source = decoder,
+        .work =
+            [&](StreamUnit& unit) {
+                const std::size_t frameBytes = layout.frameBytes();
+                unit.bytes.resize(2 * frameBytes);
+                std::uint8_t* after = unit.bytes.data() + frameBytes;
+                std::copy(unit.bytes.data(), after, after);
+                ModuleStep(host, layout).Filter(after);
+                unit.size = 2 * frameBytes;
+                source.Add(unit.bytes.data(), layout.lumaBytes());
+                got = true;
+            },
+        .sink = &picture,
+        .sourceEnded =
+            [&] {
+                if (!got) {
+                    char length[64] = "";
+                    if (clip.duration >= 0)
+                        std::snprintf(length, sizeof length, " (it lasts %.3f s)", clip.duration);
+                    throw HostError(
+                        kExitData, "no frame at " + TimeText(at) + " in " + options.input + length);
+                }
+                if (format.fullRange || !host.enabled()) return;
+                const std::string note = RangeLeakNote(VideoRangeLeak(source, table.table()));
+                if (!note.empty()) Note(note);
+            },
+    });
+    output.Commit();
     Summary("frame at " + TimeText(at) + ", " + std::to_string(layout.width) + "x" +
             std::to_string(layout.height) + ", before and after, written to " + options.output);
 }

@@ -6,42 +6,14 @@
 #include <vector>
 
 #include "host/commands/commands.h"
+#include "host/commands/raw_input.h"
 #include "host/files/staged_write.h"
 #include "host/system/console.h"
-#include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "host/system/terminal.h"
 
 namespace {
-
-struct Input {
-    std::FILE* file;
-    std::string name;
-    ~Input() {
-        if (file != stdin) std::fclose(file);
-    }
-};
-
-// The frame source: a named file, or standard input for none or "-".
-std::FILE* OpenInput(const std::string& path, std::string* name) {
-    if (path.empty() || IsStandardStream(path)) {
-        *name = "standard input";
-        if (IdentifyStream(stdin).kind == FileIdentity::kDirectory)
-            throw HostError(kExitData, "cannot read standard input: it is a directory");
-        if (IsTerminal(stdin))
-            throw HostError(kExitUsage,
-                            "run: will not wait for frames from a terminal; give --input FILE "
-                            "or send frames in through a pipe");
-        return stdin;
-    }
-    *name = path;
-    if (IdentifyPath(path).kind == FileIdentity::kDirectory)
-        throw HostError(kExitData, "cannot read " + path + ": it is a directory");
-    std::FILE* f = OpenFile(path, "rb");
-    if (f == nullptr) throw HostError(kExitData, "cannot read " + path + ": " + ErrorText(errno));
-    return f;
-}
 
 // What a short last frame leaves written.
 std::string WholeFramesBefore(std::int64_t n) {
@@ -69,8 +41,7 @@ void RunFrames(PluginHost& host, const Options& o) {
         throw HostError(kExitUsage,
                         "run: will not write frames to a terminal; give --output FILE or send "
                         "them on through a pipe");
-    std::string inName;
-    const Input in{OpenInput(o.input, &inName), inName};
+    const RawInput in("run", o.input, "--input FILE");
     std::vector<std::uint8_t> frame = AllocateFrame(o.width, o.height);
     StagedWrite out(o.output);
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(o.width) * 2;
@@ -80,9 +51,9 @@ void RunFrames(PluginHost& host, const Options& o) {
     std::int64_t done = 0;
 
     while (o.frames < 0 || done < o.frames) {
-        const std::size_t got = ReadUpTo(in.file, frame.data(), size);
-        if (std::ferror(in.file))
-            throw HostError(kExitData, "cannot read " + in.name + ": " + ErrorText(errno));
+        const std::size_t got = ReadUpTo(in.file(), frame.data(), size);
+        if (std::ferror(in.file()))
+            throw HostError(kExitData, "cannot read " + in.name() + ": " + ErrorText(errno));
         if (got == 0) break;
         if (got < size) {
             // The one failure that keeps what it wrote: every whole frame.
@@ -101,5 +72,5 @@ void RunFrames(PluginHost& host, const Options& o) {
     }
     out.Commit();
     progress.Done(done);
-    if (done == 0) Warn("no frames came in from " + in.name + ": nothing was filtered");
+    if (done == 0) Warn("no frames came in from " + in.name() + ": nothing was filtered");
 }

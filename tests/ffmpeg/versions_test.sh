@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # gammahost against the stand-ins for ffmpeg and ffprobe pretending one
 # release or another (tests/host/e2e/fake_version.h), natively and, for the
-# Windows build, under Wine: ffmpeg is asked for its -version once a run and
-# its command line is built in that release's words, or, where its decoding
-# starts beside ffprobe, it is tried in today's words and told again in
-# older ones if it refuses them; ffprobe is asked in words that every
+# Windows build, under Wine: ffmpeg is asked for its -version once a run,
+# while ffprobe reads the clip, and its command lines are built in that
+# release's words; a decoder started beside them in today's words is kept
+# only where those are its release's. ffprobe is asked in words that every
 # release takes, without a question first.
 #   versions_test.sh GAMMAHOST MODULE STANDIN_DIR [RUNNER...]
 set -u
@@ -40,21 +40,21 @@ row "ffprobe 4.1: the whole side data list; the ffmpeg beside it, 5.1, is asked 
   'FAKE_FFPROBE_VERSION=4.1 filtered old-ffprobe.nut' \
   'size_is old-ffprobe.nut "$(stat -c %s clip.fake)" && probes_with stream_side_data_list: 1 &&
    probes_with stream_side_data= 0 && decodes_with -fps_mode 1'
-row "both 4.1: preview --at tries -fps_mode, then decodes with -vsync, unasked" 0 '' \
+row "both 4.1: preview --at starts in today's words beside ffprobe, then decodes with -vsync" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --at 1 --output p.png --ffmpeg "$tools" --quiet' \
   'size_is p.png 24 && decodes_with -fps_mode 1 && decodes_with -vsync 1 &&
-   probes_with stream_side_data_list: 1 && ! grep -qx -- -version calls.log'
-row "both 4.1: preview at the middle tries too, after ffprobe" 0 '' \
+   probes_with stream_side_data_list: 1 && [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
+row "both 4.1: preview at the middle starts nothing beside ffprobe" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --output p.png --ffmpeg "$tools" --quiet' \
-  'size_is p.png 24 && decodes_with -fps_mode 1 && decodes_with -vsync 1 &&
-   ! grep -qx -- -version calls.log'
+  'size_is p.png 24 && decodes_with -fps_mode 0 && decodes_with -vsync 1 &&
+   [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
 for release in 5.1 4.1; do
   words=-fps_mode tries=1
   [ $release = 4.1 ] && words=-vsync tries=2
-  row "ffmpeg $release: levels over the whole clip is not asked, and decodes with $words" 0 '' \
+  row "ffmpeg $release: levels over the whole clip decodes with $words" 0 '' \
     "rm -f calls.log && FAKE_FFMPEG_VERSION=$release gh levels clip.fake --ffmpeg \"\$tools\"" \
     "out_has '700 of 700 frames of 4x2' && decodes_with $words 1 && [ \$(calls_with '^pipe:1\$' .) -eq $tries ] &&
-     ! grep -qx -- -version calls.log"
+     [ \"\$(grep -cx -- -version calls.log)\" -eq 1 ]"
 done
 row "ffmpeg is asked once a run, however often it decodes; ffprobe never" 0 '' \
   'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 gh levels clip.fake --sample 2 --ffmpeg "$tools"' \

@@ -526,6 +526,14 @@ done
 row "range: an RGB source is converted, with a warning that --quiet keeps" 0 \
   'the clip'"'"'s pixels are bgr0, which the frames cannot carry as they are: converted to yuv444p (full range, BT.601' \
   'gh filter "$M" rgb.mkv rgb-warn.mkv --quiet -- -c:v ffv1' '[ "$(probe rgb-warn.mkv stream=pix_fmt)" = yuv444p ]'
+# levels counts a converted source's luma as the frames the other commands
+# get it: the same report as for filter's own frames of it, the filter off.
+for src in deep.nut rgb.mkv gray.png; do
+  row "levels: the luma of $src is that of the frames filter gets" 0 '*' \
+    "gh filter \"\$M\" $src lv-${src%.*}.mkv --quiet --set UseGammaFilter=0 -- -c:v ffv1 &&
+     gh levels $src | sed 1d > lv-a.txt && gh levels lv-${src%.*}.mkv | sed 1d > lv-b.txt" \
+    'cmp lv-a.txt lv-b.txt'
+done
 row "range: NUT records no range, and says so" 0 'NUT records no colour range' \
   'gh filter "$M" j420.mkv j420.nut --set UseGammaFilter=0' \
   'planes j420.nut yuv420p a.yuv && planes j420.mkv yuvj420p b.yuv && cmp a.yuv b.yuv &&

@@ -79,7 +79,7 @@ row "preview: the frame at --at before and after" 0 '' \
    { printf "fakeclip 4 2 yuv444p 25/1\n"; tail -c 24 "$dir/pre view.png"; } > after.fake &&
    mapped before.fake after.fake 4 2 24 curve.txt'
 row "preview: a frame in another layout than the clip's format is refused, not misread" 1 \
-  'is not in the layout of yuv444p' \
+  'ffmpeg ended inside a frame decoding four.fake: 1 of 24 bytes' \
   'FAKE_FFMPEG_FAIL=grow gh preview "$M" four.fake --at 0.08 --output grown.png --ffmpeg "$tools" --quiet' \
   '[ ! -e grown.png ]'
 # A table from key points: the module loads it from a private folder that
