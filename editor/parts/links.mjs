@@ -75,18 +75,33 @@ const linkSettings = {
 };
 
 // A link's setting, read as --set KEY=TEXT reads it: refused outside the
-// setting's range, and a note where gammahost gives one.
+// setting's range; an integer for the gamma refused where it reads two
+// ways (gamma=2) or leaves the picture almost black (gamma=9 is 0.009),
+// and a note where gammahost gives one.
 export function linkSetting(name, text, notes) {
   const { key, divisor, min, max } = linkSettings[name];
   const v = settingValue(text, divisor);
   const shown = key + "=" + text;
-  if (v < min || v > max)
-    throw new Error(shown + " is outside " + formatSettingValue(min, divisor) + " to " + formatSettingValue(max, divisor));
-  if (divisor > 1 && !text.includes(".") && v >= 1 && v < divisor)
-    notes.push(shown + " is the stored integer, which is " + formatSettingValue(v, divisor) + "; for " + text +
-      " in its unit write " + key + "=" + text + ".0");
+  const format = x => formatSettingValue(x, divisor);
+  const range = format(min) + " to " + format(max);
+  if (v < min || v > max) throw new Error(shown + " is outside " + range);
+  if (divisor > 1 && !text.includes(".") && v >= 1 && v < divisor) {
+    const stored = key + "=" + format(v);
+    const unitInRange = v * divisor >= min && v * divisor <= max;
+    if (unitInRange)
+      throw new Error(shown + " reads two ways: write " + key + "=" + text + ".0 for " + text +
+        " in its unit, or " + stored + " for the stored integer " + text);
+    if (key === "Gamma" && v * 10 < divisor)
+      throw new Error(shown + " is the stored integer, a gamma of " + format(v) +
+        ", which leaves the picture almost black: write " + stored + " to mean that (" + text +
+        " in its unit is outside " + range + ")");
+    notes.push(shown + " is the stored integer, which is " + format(v));
+  }
   return v;
 }
+
+// A link names only these; any other name is most likely misspelt.
+const linkNames = ["gamma", "black", "white", "points", "interp", "table"];
 
 // The fragment for a state, and a state (or an error text) from a fragment.
 export function fragmentFor(s) {
@@ -110,22 +125,28 @@ export function scaledDecimal(text, scale, max) {
 // were probably meant otherwise (gamma=1 is 0.001).
 export function parseFragment(text) {
   const f = new URLSearchParams(text.replace(/^#/, ""));
+  const names = [...new Set(f.keys())];
+  const unknown = names.filter(n => !linkNames.includes(n));
+  const unknownText = unknown.map(n => "\"" + n + "\"").join(", ") + (unknown.length === 1 ? " is" : " are") +
+    " no name a link takes (known: " + linkNames.join(", ") + ")";
+  if (unknown.length > 0 && unknown.length === names.length) throw new Error(unknownText);
+  const notes = unknown.length > 0 ? [unknownText + "; ignored"] : [];
   if (f.has("table")) {
     const raw = f.get("table");
     if (!/^[0-9a-fA-F]{512}$/.test(raw)) throw new Error("table must be 512 hexadecimal digits");
     const table = new Uint8Array(256);
     for (let i = 0; i < 256; i++) table[i] = parseInt(raw.substr(2 * i, 2), 16);
-    return { mode: "freehand", table };
+    return { mode: "freehand", table, notes };
   }
   if (f.has("points")) {
     const points = parsePoints(f.get("points"));
     const interp = f.get("interp") || "pchip";
     if (!["pchip", "natural", "linear"].includes(interp))
       throw new Error("bad interp \"" + interp + "\": expected pchip, natural or linear");
-    return { mode: "points", points, interp };
+    return { mode: "points", points, interp, notes };
   }
   if (f.has("gamma") || f.has("black") || f.has("white")) {
-    const s = { mode: "curve", notes: [] };
+    const s = { mode: "curve", notes };
     for (const name of ["gamma", "black", "white"])
       if (f.has(name)) s[name] = linkSetting(name, f.get(name), s.notes);
     return s;

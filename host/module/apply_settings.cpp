@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "host/module/setting_keys.h"
 #include "host/module/setting_value.h"
+#include "host/system/console.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
 #include "platform/profile.h"
@@ -16,6 +18,43 @@ struct Applier {
 
     std::string Format(int r, std::int32_t v) const {
         return FormatSettingValue(v, host.row(r).nDivisor);
+    }
+
+    bool InRange(int r, std::int64_t v) const {
+        return v >= host.row(r).nMinimum && v <= host.row(r).nMaximum;
+    }
+
+    // An integer for a scaled setting is its stored value. A host's settings
+    // file holds nothing else, so there it is only explained; typed by hand
+    // it is refused where the unit reads as plausibly (Gamma=2) or where it
+    // would leave the picture almost black (Gamma=9 is 0.009).
+    void CheckStoredInteger(int r, std::int32_t v, const std::string& text,
+                            const std::string& where) {
+        const FilterSetting& row = host.row(r);
+        const std::string key = row.pszKey;
+        const std::string name = key + "=" + text;
+        const std::string stored = key + "=" + Format(r, v);
+        const bool unitInRange = InRange(r, std::int64_t{v} * row.nDivisor);
+        const bool nearBlack = key == kGammaKey && std::int64_t{v} * 10 < row.nDivisor;
+        if (!where.empty()) {
+            if (nearBlack)
+                notes.push_back(where + name + " is the stored integer, a gamma of " +
+                                Format(r, v) + ", which leaves the picture almost black");
+            return;
+        }
+        if (unitInRange && InRange(r, v))
+            throw HostError(kExitUsage, name + " reads two ways: write " + key + "=" + text +
+                                            ".0 for " + text + " in its unit, or " + stored +
+                                            " for the stored integer " + text);
+        if (nearBlack)
+            throw HostError(kExitUsage,
+                            name + " is the stored integer, a gamma of " + Format(r, v) +
+                                ", which leaves the picture almost black: write " + stored +
+                                " to mean that (" + text + " in its unit is outside " +
+                                Format(r, row.nMinimum) + " to " + Format(r, row.nMaximum) + ")");
+        notes.push_back(
+            name + " is the stored integer, which is " + Format(r, v) +
+            (unitInRange ? "; for " + text + " in its unit write " + key + "=" + text + ".0" : ""));
     }
 
     // where: "" for --set, "FILE: " for a settings file.
@@ -33,9 +72,7 @@ struct Applier {
                                             " to " + Format(r, row.nMaximum) +
                                             " (--unchecked passes it to the plug-in)");
         if (row.nDivisor > 1 && text.find('.') == std::string::npos && v >= 1 && v < row.nDivisor)
-            notes.push_back(where + name + " is the stored integer, which is " + Format(r, v) +
-                            "; for " + text + " in its unit write " + row.pszKey + "=" + text +
-                            ".0");
+            CheckStoredInteger(r, v, text, where);
 
         std::array<std::int32_t, kSettingCount> before;
         for (int i = 0; i < kSettingCount; ++i) before[i] = host.Value(i);
@@ -83,8 +120,9 @@ struct Applier {
                     const int row = v->self->host.FindRow(key);
                     const char* s = row < 0 ? nullptr : v->self->host.row(row).pszSection;
                     if (s == nullptr || std::string(s) != v->section)
-                        v->self->notes.push_back(*v->where + "[" + v->section + "] " + key +
-                                                 " is no setting of this plug-in; ignored");
+                        Warn(*v->where + "[" + v->section + "] " + key +
+                             " is no setting of this plug-in (known: " + v->self->host.KnownKeys() +
+                             "); ignored");
                 },
                 &visit);
             if (!found)

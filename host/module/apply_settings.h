@@ -22,8 +22,10 @@ struct SettingsRequest {
 // into its storage. Both follow the same rules: a value with a decimal
 // point is in the setting's unit, one without is the stored integer; a
 // value outside the row's range is a usage error unless request.unchecked.
-// Returns notes for the user: values that were probably meant otherwise,
-// values a handler moved, keys the file has that no setting has.
+// Returns notes for the user: stored integers explained, values a handler
+// moved. A key the file has that no setting has is a warning, said at once;
+// an integer on the command line that reads two ways or leaves the picture
+// almost black is a usage error.
 std::vector<std::string> ApplySettings(PluginHost& host, const SettingsRequest& request);
 
 // "Gamma=1.300 bUseStoredTable=0 ...": the settings as they stand, or

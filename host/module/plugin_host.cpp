@@ -54,9 +54,13 @@ int PluginHost::FindRow(const std::string& key) const {
 int PluginHost::RowOrThrow(const std::string& key) const {
     const int r = FindRow(key);
     if (r >= 0) return r;
+    throw HostError(kExitUsage, "unknown setting \"" + key + "\" (known: " + KnownKeys() + ")");
+}
+
+std::string PluginHost::KnownKeys() const {
     std::string known;
     for (int i = 0; i < kSettingCount; ++i) known += (i ? ", " : "") + std::string(row(i).pszKey);
-    throw HostError(kExitUsage, "unknown setting \"" + key + "\" (known: " + known + ")");
+    return known;
 }
 
 void PluginHost::Apply(int index, std::int32_t value) {

@@ -38,6 +38,8 @@ class PluginHost {
     int FindRow(const std::string& key) const;
     // The row with this key; throws HostError listing the known keys.
     int RowOrThrow(const std::string& key) const;
+    // "Gamma, bUseStoredTable, ...": every row's key, in row order.
+    std::string KnownKeys() const;
 
     // Through the row's change handler, or into its storage where it has none.
     void Apply(int row, std::int32_t value);

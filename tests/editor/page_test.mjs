@@ -114,11 +114,19 @@ test("a link with bad settings is refused with a message and the default curve",
 });
 
 test("a link's whole-number gamma below 1000 is the stored one, and the page says so", async () => {
-  await open("#gamma=1&black=0&white=255");
-  assert.match(await page.textContent("#message"),
-    /Gamma=1 is the stored integer, which is 0\.001; for 1 in its unit write Gamma=1\.0/);
-  assert.deepEqual(await shownTable(page), moduleTable(["Gamma=1"]));
-  assert.equal(await page.evaluate(() => location.hash), "#gamma=0.001&black=0&white=255");
+  await open("#gamma=500&black=0&white=255");
+  assert.match(await page.textContent("#message"), /Gamma=500 is the stored integer, which is 0\.500/);
+  assert.deepEqual(await shownTable(page), moduleTable(["Gamma=0.5"]));
+  assert.equal(await page.evaluate(() => location.hash), "#gamma=0.5&black=0&white=255");
+});
+
+test("a link's gamma that reads two ways is refused, and a misspelt name is said", async () => {
+  await open("#gamma=2&black=16");
+  assert.match(await page.textContent("#message"), /not used: Gamma=2 reads two ways/);
+  assert.deepEqual(await shownTable(page), moduleTable([]));
+  await open("#gamma=1.6&blak=16");
+  assert.match(await page.textContent("#message"), /Note: "blak" is no name a link takes/);
+  assert.deepEqual(await shownTable(page), moduleTable(["Gamma=1.6"]));
 });
 
 test("the sliders have the descriptor's ranges, steps and initial values", async () => {
@@ -140,7 +148,7 @@ test("sliders and number fields set the curve as the module's handlers do", asyn
     { steps: [["#white-number", "100"], ["#black-number", "150"]], sets: ["WhiteLevel=100", "BlackLevel=150"], black: 99, white: 100 },
     { steps: [["#gamma-number", "2.2"], ["#black-number", "17"]], sets: ["Gamma=2.2", "BlackLevel=17"], black: 17, white: 255 },
     { steps: [["#gamma-slider", "ArrowRight"]], sets: ["Gamma=1.31"], black: 0, white: 255 },
-    { steps: [["#gamma-number", "0.007"]], sets: ["Gamma=7"], black: 0, white: 255 },
+    { steps: [["#gamma-number", "0.007"]], sets: ["Gamma=0.007"], black: 0, white: 255 },
     { steps: [["#gamma-number", "1.005"], ["#white-number", "201"]], sets: ["Gamma=1.005", "WhiteLevel=201"], black: 0, white: 201 },
     // Refused as gammahost refuses them: the field keeps the value it had.
     { steps: [["#white-number", "201"], ["#gamma-number", "1.2345"]], sets: ["WhiteLevel=201"], black: 0, white: 201, refused: /Gamma takes/ },

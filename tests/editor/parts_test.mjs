@@ -165,8 +165,11 @@ test("links read back to the link the page shows", () => {
 
 test("links that set nothing, and links refused with their reason", () => {
   assert.equal(parseFragment(""), null);
-  assert.equal(parseFragment("#other=1"), null);
   for (const [fragment, reason] of [
+    ["#other=1", /"other" is no name a link takes \(known: gamma, black, white, points, interp, table\)$/],
+    ["#blak=16&whit=235", /"blak", "whit" are no name a link takes/],
+    ["#gamma=2", /Gamma=2 reads two ways: write Gamma=2\.0 for 2 in its unit, or Gamma=0\.002/],
+    ["#gamma=9&black=16", /Gamma=9 is the stored integer, a gamma of 0\.009, which leaves the picture almost black/],
     ["#gamma=4.0", /Gamma=4\.0 is outside 0\.000 to 3\.000/],
     ["#gamma=3001", /Gamma=3001 is outside 0\.000 to 3\.000/],
     ["#gamma=1.2345", /finer than 1\/1000 of a unit/],
@@ -183,6 +186,20 @@ test("links that set nothing, and links refused with their reason", () => {
     ["#points=0/0,a/5", /bad point/],
     ["#points=0/0,255/255&interp=cubic", /bad interp "cubic": expected pchip, natural or linear/],
   ]) assert.throws(() => parseFragment(fragment), reason, fragment);
+});
+
+test("a link's unknown names are said, and the rest of it applies", () => {
+  for (const [fragment, mode, words] of [
+    ["#gamma=1.6&blak=16", "curve", /^"blak" is no name a link takes \(known: [a-z, ]+\); ignored$/],
+    ["#points=0/0,255/255&interpolation=linear", "points", /^"interpolation" is no name/],
+    ["#table=" + "00".repeat(256) + "&x=1&y=2", "freehand", /^"x", "y" are no name a link takes/],
+  ]) {
+    const s = parseFragment(fragment);
+    assert.equal(s.mode, mode, fragment);
+    assert.equal(s.notes.length, 1, fragment);
+    assert.match(s.notes[0], words, fragment);
+  }
+  assert.equal(shownLink("#gamma=1.6&blak=16"), "gamma=1.6&black=0&white=255");
 });
 
 test("a link's settings are read as gammahost's --set reads them, for every shared case", () => {

@@ -18,6 +18,7 @@ printf '[GammaFilter]\r\nGamma=5000\r\n' > range.ini
 printf '[GammaFilter]\r\nGamma=abc\r\n' > nonumber.ini
 printf '[Filter]\r\nGamma=2200\r\n' > nosection.ini
 printf '[GammaFilter]\r\nGamma=2200\r\nBrightness=3\r\n' > unknown.ini
+printf '[GammaFilter]\r\nGamma=9\r\n' > nearblack.ini
 mkdir -p stored nofile dir/gamma.ini nogamma partial
 printf '[Other]\r\n0=5\r\n' > nogamma/gamma.ini
 for i in $(seq 0 199); do printf '%d=%d\r\n' "$i" "$((255 - i))"; done | sed '1i [Gamma]' > partial/gamma.ini
@@ -111,17 +112,28 @@ row "settings file sections and keys match without regard to case" 0 '' \
 row "--set keys match without regard to case" 0 '' \
   'gh table "$M" --set gamma=2.2 --set BLACKLEVEL=16' \
   'out_same table "$M" --set Gamma=2200 --set BlackLevel=16'
+row "an integer that reads two ways is refused, with both spellings" 2 \
+  "Gamma=2 reads two ways: write Gamma=2.0 for 2 in its unit, or Gamma=0.002 for the stored integer 2" \
+  'gh ini "$M" --set Gamma=2 --output twoways.ini' 'err_line_count 1 && [ ! -e twoways.ini ]'
+row "an integer that leaves the picture almost black is refused" 2 \
+  "Gamma=9 is the stored integer, a gamma of 0.009, which leaves the picture almost black: write Gamma=0.009 to mean that (9 in its unit is outside 0.000 to 3.000)" \
+  'gh run "$M" --size 8x3 --set Gamma=9 --input in.raw --output nearblack.raw' '[ ! -e nearblack.raw ]'
+row "the decimal point states a near-black gamma plainly" 0 '' \
+  'gh table "$M" --set Gamma=0.009' 'out_same table "$M" --settings nearblack.ini'
+row "a settings file keeps its stored integers, a near-black one with a note" 0 \
+  "nearblack.ini: Gamma=9 is the stored integer, a gamma of 0.009, which leaves the picture almost black" \
+  'gh table "$M" --settings nearblack.ini' 'err_line_count 1 && ! grep -q "write" stderr.txt'
 row "a small integer for a scaled setting gets a note" 0 \
-  "note: Gamma=1 is the stored integer, which is 0.001; for 1 in its unit write Gamma=1.0" \
-  'gh table "$M" --set Gamma=1' 'err_line_count 1'
+  "note: Gamma=500 is the stored integer, which is 0.500" \
+  'gh table "$M" --set Gamma=500' 'err_line_count 1 && ! grep -q "write" stderr.txt'
 row "a value the handler moved gets a note" 0 "note: BlackLevel=255 became 254: the plug-in moved it" \
   'gh table "$M" --set BlackLevel=255' 'err_line_count 1'
 row "a settings file without the section is an error" 2 "nosection.ini: no [GammaFilter] section" \
   'gh table "$M" --settings nosection.ini'
-row "a key no setting has gets a note, the rest applies" 0 \
-  "unknown.ini: [GammaFilter] Brightness is no setting of this plug-in; ignored" \
-  'gh table "$M" --settings unknown.ini' \
-  'out_same table "$M" --set Gamma=2200'
+row "a key no setting has is a warning that --quiet keeps, the rest applies" 0 \
+  "warning: unknown.ini: [GammaFilter] Brightness is no setting of this plug-in (known: Gamma, bUseStoredTable, UseGammaFilter, BlackLevel, WhiteLevel); ignored" \
+  'gh table "$M" --settings unknown.ini --quiet' \
+  'err_line_count 1 && out_same table "$M" --set Gamma=2200'
 row "a settings file that is a directory" 1 "settings file: cannot read stored: it is a directory" \
   'gh table "$M" --settings stored'
 
@@ -133,9 +145,9 @@ row "stored table: the gamma.ini it reads" 0 "the stored table is read from " \
 row "stored table: no gamma.ini" 0 "nofile" \
   '(cd nofile && gh table "$M" --set bUseStoredTable=1)' \
   'grep -q "cannot give a table: there is no such file; the table maps every value to itself" stderr.txt && identity'
-row "--quiet: notes are left out" 0 '' 'gh table "$M" --set Gamma=1 --set BlackLevel=255 --quiet'
+row "--quiet: notes are left out" 0 '' 'gh table "$M" --set Gamma=500 --set BlackLevel=255 --quiet'
 row "--quiet: run leaves out the notes too" 0 '' \
-  'gh run "$M" --size 8x3 --set Gamma=1 --quiet --input in.raw --output quiet-note.raw'
+  'gh run "$M" --size 8x3 --set Gamma=500 --quiet --input in.raw --output quiet-note.raw'
 row "--quiet: a warning still shows" 0 "warning: " \
   '(cd nofile && gh table "$M" --set bUseStoredTable=1 --quiet)' 'err_line_count 1 && identity'
 row "stored table: gamma.ini is a directory" 0 "cannot give a table: it is a directory" \

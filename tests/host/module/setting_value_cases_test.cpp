@@ -1,5 +1,6 @@
 // The shared setting-value cases, applied to the built module as --set
 // applies them; the table editor page's links take the same texts.
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ TEST(SettingValueCases, AsSetTakesThem) {
             EXPECT_EQ(c.value, "-") << e.what();
             EXPECT_EQ(e.code(), kExitUsage);
             EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Every KEY=VALUE that a note or a refusal of --set advises is itself
+// taken, for every whole number the Gamma row holds.
+TEST(SettingValueCases, AdviceNamesOnlyValuesThatAreTaken) {
+    PluginHost host(GF_MODULE_PATH);
+    const std::regex advised("Gamma=[-+0-9.]+");
+    for (int n = 0; n <= 3000; ++n) {
+        const std::string given = "Gamma=" + std::to_string(n);
+        std::string said;
+        try {
+            said = Joined(ApplySettings(host, {"", {{"Gamma", std::to_string(n)}}}));
+        } catch (const HostError& e) {
+            said = e.what();
+        }
+        for (std::sregex_iterator m(said.begin(), said.end(), advised), end; m != end; ++m) {
+            const std::string kv = m->str();
+            if (kv == given) continue;
+            SCOPED_TRACE(given + " advises " + kv);
+            EXPECT_NO_THROW(ApplySettings(host, {"", {{"Gamma", kv.substr(6)}}}));
         }
     }
 }
