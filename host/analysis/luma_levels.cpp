@@ -1,5 +1,6 @@
 #include "host/analysis/luma_levels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -173,6 +174,18 @@ std::string LevelsReport(const LumaHistogram& h, const SuggestedSettings& s, dou
     out += "suggested settings: black and white at " + Percent(clipPercent) + " and " +
            Percent(100.0 - clipPercent) + ", the median at mid-grey\n";
     if (!s.note.empty()) out += "  (" + s.note + ")\n";
+    // One value that holds much of the footage (a flat background, a border
+    // --whole-frame counts, clipped highlights) weighs on every percentile.
+    const int mode =
+        static_cast<int>(std::max_element(h.counts.begin(), h.counts.end()) - h.counts.begin());
+    if (const double share = 100.0 * h.counts[mode] / h.total; share >= kLargeShare) {
+        char b[160];
+        std::snprintf(b, sizeof b,
+                      "  (luma %d alone holds %.0f %% of the samples, and these settings follow "
+                      "it)\n",
+                      mode, share);
+        out += b;
+    }
     const std::string gamma = FormatSettingValue(s.gamma, 1000);
     out += "  --set BlackLevel=" + std::to_string(s.blackLevel) +
            " --set WhiteLevel=" + std::to_string(s.whiteLevel) + " --set Gamma=" + gamma + "\n";

@@ -26,6 +26,10 @@ double Percentile(const LumaHistogram& histogram, double percent);
 // tone curve, so a suggestion stays above it.
 constexpr int kGammaMinimum = 1, kGammaMaximum = 3000;
 
+// The share of the samples, in percent, at which one value's weight on the
+// suggestion is said.
+constexpr double kLargeShare = 20.0;
+
 struct SuggestedSettings {
     int blackLevel = 0, whiteLevel = 255;
     int gamma = 1000;  // thousandths

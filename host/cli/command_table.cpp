@@ -97,6 +97,9 @@ const OptionEntry kOptions[] = {
      "the share of samples left below black and above white",
      [](Options& o, const std::string& v) { o.clipPercent = ParseClipPercent(v); },
      "0.1"},
+    {"--whole-frame", "", false, "",
+     "count the whole frame, constant borders (letterbox, pillarbox) too",
+     [](Options& o, const std::string&) { o.wholeFrame = true; }},
     {"--module", "MODULE", false, "",
      "with --plot: the plug-in module whose table, under the suggested settings, the plot shows",
      [](Options& o, const std::string& v) { o.module = NonEmpty("--module", v); }},
@@ -155,7 +158,7 @@ const CommandEntry kCommands[] = {
      .summary = "time the filter beside memcpy",
      .module = kLoaded, .run = WithModule<RunBench>},
     {.name = "levels", .positionals = {"INPUT"},
-     .options = {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg", "--quiet"},
+     .options = {"--size", "--sample", "--clip", "--whole-frame", "--module", "--plot", "--ffmpeg", "--quiet"},
      .rules = {{OptionRule::kNeeds, "--module", {"--plot"}, "levels: --module goes with --plot"}},
      .reads = {kInput, kModule}, .writes = {kOutput, kPlot},
      .summary = "the luma levels of a clip, or of raw yuyv422 frames with --size, and settings that "

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "host/analysis/luma_levels.h"
+#include "host/analysis/picture_borders.h"
 #include "host/commands/clip_common.h"
 #include "host/commands/commands.h"
 #include "host/commands/raw_input.h"
@@ -36,7 +38,8 @@ std::vector<std::int64_t> SampledFrames(std::int64_t total, std::int64_t sample)
 
 // Raw yuyv422 frames of the --size: from a file, where --sample seeks to
 // each frame it reads, or all of standard input ("-").
-std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
+std::string ReadRaw(const Options& o, LumaHistogram& histogram,
+                    std::unique_ptr<PictureBorders>& borders) {
     const bool standard = IsStandardStream(o.input);
     if (standard && o.sample > 0)
         throw HostError(kExitUsage,
@@ -76,6 +79,8 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
     const std::vector<std::int64_t> wanted =
         sampled ? SampledFrames(total, o.sample) : std::vector<std::int64_t>{};
     std::vector<std::uint8_t> frame(frameBytes);
+    if (!o.wholeFrame) borders = std::make_unique<PictureBorders>(o.width, o.height);
+    std::vector<std::uint8_t> luma(borders ? frameBytes / 2 : 0);
     std::int64_t read = 0;
     for (std::size_t k = 0; !sampled || k < wanted.size(); ++k) {
         if (sampled && !SeekStream(in.file(), static_cast<std::uint64_t>(wanted[k]) * frameBytes))
@@ -88,6 +93,10 @@ std::string ReadRaw(const Options& o, LumaHistogram& histogram) {
             throw partial(static_cast<std::int64_t>(got), read);
         }
         histogram.AddPacked(frame.data(), frameBytes);
+        if (borders) {
+            for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = frame[2 * i];
+            borders->AddFrame(luma.data());
+        }
         ++read;
     }
     if (read == 0) throw HostError(kExitData, name + " holds no frames");
@@ -109,15 +118,33 @@ struct Counted {
 // The luma of the frames `wanted` picks from one decoding (all where it is
 // empty), counted as it comes through the pipe.
 Counted CountLuma(const OpenedClip& opened, const std::string& input, const DecodeRequest& request,
-                  const std::vector<std::int64_t>& wanted, LumaHistogram& histogram) {
+                  const std::vector<std::int64_t>& wanted, LumaHistogram& histogram,
+                  std::unique_ptr<PictureBorders>& borders, bool wholeFrame) {
     ClipDecoder decoder(opened.tools, opened.features, opened.clip, input, request,
                         opened.early.get());
     const std::uint64_t frameBytes = decoder.frameBytes();
+    if (!wholeFrame && !borders)
+        borders = std::make_unique<PictureBorders>(decoder.layout().width, decoder.layout().height);
+    // The borders are found in whole frames: a piece may end inside one.
+    std::vector<std::uint8_t> frameLuma(borders ? frameBytes : 0);
     std::uint64_t at = 0;  // of the unit's first byte in the luma
     std::size_t pick = 0;
+    auto gather = [&](const std::uint8_t* bytes, std::size_t n, std::uint64_t from) {
+        histogram.Add(bytes, n);
+        if (!borders) return;
+        const std::size_t offset = static_cast<std::size_t>(from % frameBytes);
+        std::copy(bytes, bytes + n, frameLuma.begin() + static_cast<std::ptrdiff_t>(offset));
+        if (offset + n == frameBytes) borders->AddFrame(frameLuma.data());
+    };
     auto count = [&](StreamUnit& unit) {
         if (wanted.empty()) {
-            histogram.Add(unit.bytes.data(), unit.size);
+            // A piece may hold the end of one frame and the start of the next.
+            for (std::size_t done = 0; done < unit.size;) {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+                    unit.size - done, frameBytes - (at + done) % frameBytes));
+                gather(unit.bytes.data() + done, n, at + done);
+                done += n;
+            }
         } else {
             // A piece may hold the end of one frame and the start of the next.
             for (std::size_t done = 0; done < unit.size;) {
@@ -127,7 +154,7 @@ Counted CountLuma(const OpenedClip& opened, const std::string& input, const Deco
                 while (pick < wanted.size() && static_cast<std::uint64_t>(wanted[pick]) < frame)
                     ++pick;
                 if (pick < wanted.size() && static_cast<std::uint64_t>(wanted[pick]) == frame)
-                    histogram.Add(unit.bytes.data() + done, n);
+                    gather(unit.bytes.data() + done, n, at + done);
                 done += n;
             }
         }
@@ -146,7 +173,8 @@ Counted CountLuma(const OpenedClip& opened, const std::string& input, const Deco
 // one its frames are converted to. With --sample, N frames spread over the
 // count ffprobe gives: on a long clip each decoded by a run of its own that
 // seeks to its time, else picked from one run over the whole clip.
-std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange) {
+std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange,
+                     std::unique_ptr<PictureBorders>& borders) {
     if (IsStandardStream(o.input))
         throw HostError(kExitUsage,
                         "levels: clips are read from a file; standard input takes raw frames "
@@ -182,7 +210,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
             one.at = at;
             one.frames = 1;
             one.errors = &errors;
-            read += CountLuma(opened, o.input, one, {}, histogram).counted;
+            read += CountLuma(opened, o.input, one, {}, histogram, borders, o.wholeFrame).counted;
         }
         if (const std::string warning = errors.Warning(o.input, {}); !warning.empty())
             Warn(warning);
@@ -196,7 +224,7 @@ std::string ReadClip(const Options& o, LumaHistogram& histogram, bool* fullRange
     }
     const std::vector<std::int64_t> wanted =
         sampled ? SampledFrames(clip.frames, o.sample) : std::vector<std::int64_t>{};
-    const Counted c = CountLuma(opened, o.input, whole, wanted, histogram);
+    const Counted c = CountLuma(opened, o.input, whole, wanted, histogram, borders, o.wholeFrame);
     if (c.counted == 0) throw HostError(kExitData, o.input + " holds no frames");
     return o.input + ": " + std::to_string(c.counted) + " of " + CountOf(c.frames, "frame") +
            " of " + size + ", " + std::to_string(histogram.total) + " luma samples";
@@ -220,8 +248,13 @@ std::string VideoRangeSuggestion(const SuggestedSettings& s) {
 void RunLevels(const Options& o) {
     LumaHistogram histogram;
     bool fullRange = false;  // raw yuyv422 frames are taken for video range
-    const std::string what =
-        o.width == 0 ? ReadClip(o, histogram, &fullRange) : ReadRaw(o, histogram);
+    std::unique_ptr<PictureBorders> borders;
+    std::string what =
+        o.width == 0 ? ReadClip(o, histogram, &fullRange, borders) : ReadRaw(o, histogram, borders);
+    if (borders) {
+        histogram = borders->Inside(histogram);
+        if (const std::string inside = borders->Describe(); !inside.empty()) what += "\n" + inside;
+    }
     const SuggestedSettings s = SuggestSettings(histogram, o.clipPercent);
     std::string report =
         LevelsReport(histogram, s, o.clipPercent, what, fullRange ? "" : VideoRangeSuggestion(s));

@@ -32,6 +32,7 @@ struct Options {
     // of samples clipped at each end, and the histogram plot.
     std::int64_t sample = -1;
     double clipPercent = 0.1;
+    bool wholeFrame = false;  // --whole-frame: constant borders counted too
     std::string plot;
     std::string ffmpegDir;  // --ffmpeg: where ffmpeg and ffprobe are; "" the PATH
     // filter and preview: the time of preview's frame ("" the middle), and

@@ -63,6 +63,11 @@ if [ -z "$real" ] || ! on_wine; then
   ffmpeg -v error -f lavfi -i "color=c=black:s=4x2:r=10:d=31,format=yuv420p,geq=lum=N:cb=128:cr=128" \
     -c:v ffv1 long.nut
   printf 'not a clip' > text.mp4
+  # Letterboxed: video-range black above and below a picture whose luma runs
+  # from 40 to 200 across it; the bars are 41 % of the frame.
+  ffmpeg -v error -f lavfi \
+    -i "color=c=black:s=64x54:r=10:d=1,format=yuv420p,geq=lum='if(between(Y,11,42),40+160*X/63,16)':cb=128:cr=128" \
+    -c:v ffv1 letterbox.nut
 fi
 row $real "a clip: every frame's luma" 0 '' 'gh levels three.nut' \
   'out_line "three.nut: 3 of 3 frames of 4x2, 24 luma samples" && out_line "  minimum   50" &&
@@ -79,6 +84,14 @@ row $real "a long clip: one sample seeks to its time" 0 '' 'gh levels long.nut -
 row $real "a long clip: three samples from one run" 0 '' 'gh levels long.nut --sample 3' \
   'out_line "long.nut: 3 of 310 frames of 4x2, 24 luma samples" && out_line "  minimum   2" &&
    out_line "  median    51" && out_line "  maximum   155"'
+row $real "a letterboxed clip is measured inside its picture" 0 '' 'gh levels letterbox.nut' \
+  'out_line "measured inside 64x32 at 0,11; the borders are 41 % of the frame (--whole-frame counts them)" &&
+   out_line "  minimum   40" && out_line "  maximum   200" && out_has "--set BlackLevel=40 --set WhiteLevel=200" &&
+   ! out_has "alone holds"'
+row $real "--whole-frame counts the borders, and their weight is said" 0 '' \
+  'gh levels letterbox.nut --whole-frame' \
+  '! out_has "measured inside" && out_line "  minimum   16" && out_has "--set BlackLevel=16 " &&
+   out_line "  (luma 16 alone holds 41 % of the samples, and these settings follow it)"'
 row $real "a file ffmpeg cannot read: ffprobe's reason" 1 "text.mp4" 'gh levels text.mp4'
 row $real "no ffmpeg in the --ffmpeg folder" 1 "no ffmpeg" 'mkdir -p empty && gh levels three.nut --ffmpeg empty'
 
@@ -114,6 +127,17 @@ row "stand-in clip: ffmpeg ending inside a frame, saying nothing" 1 \
   "ffmpeg ended inside a frame decoding long.fake: 4 of 8 bytes" \
   'FAKE_FFMPEG_FAIL=cut gh levels long.fake --ffmpeg "$tools"'
 
+# 4x3 yuyv422 frames: black rows above and below a row of 100 and 200, then
+# a frame whose bottom row is picture too: only the top row is border in
+# both, and the first frame's black bottom row counts.
+yuyv_row() { for v in "$@"; do printf "\\$(printf %o "$v")\\200"; done; }
+{ yuyv_row 16 16 16 16; yuyv_row 100 200 100 200; yuyv_row 16 16 16 16
+  yuyv_row 0 0 0 0; yuyv_row 100 200 100 200; yuyv_row 120 120 120 120; } > boxed.raw
+row "raw frames: the border every frame has is left out" 0 '' 'gh levels boxed.raw --size 4x3' \
+  'out_line "measured inside 4x2 at 0,1; the borders are 33 % of the frame (--whole-frame counts them)" &&
+   out_line "  minimum   16" && out_line "  maximum   200"'
+row "raw frames: --whole-frame" 0 '' 'gh levels boxed.raw --size 4x3 --whole-frame' \
+  'out_line "  minimum   0" && ! out_has "measured inside"'
 row "raw frames from standard input" 0 '' 'gh levels - --size 4x1 < three.raw' \
   'out_line "standard input: 3 of 3 frames of 4x1, 12 luma samples" && out_line "  median    150"'
 row "--sample of standard input" 2 "--sample needs a file" 'gh levels - --size 4x1 --sample 1 < three.raw'
