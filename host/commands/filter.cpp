@@ -11,6 +11,7 @@
 #include "host/commands/commands.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
+#include "host/media/copy_check.h"
 #include "host/media/frame_scheduler.h"
 #include "host/media/output_check.h"
 #include "host/system/console.h"
@@ -26,10 +27,13 @@ void RunFilter(PluginHost& host, const Options& given) {
     const ClipInfo& clip = opened.clip;
     const DecodeFormat& format = opened.format;
 
+    // Whether each stream goes into the container as it is, asked of this
+    // ffmpeg while the decoder starts.
+    CopyQuestion copies(tools, clip, options.input, options.output);
     ClipOutput output(options.output);
     const EncodePlan plan = PlanEncode(
         clip, {options.input, options.output, output.path(), format.planar, options.encoderOptions,
-               opened.features, format.fullRange, format.matrix});
+               opened.features, format.fullRange, format.matrix, copies.Refused()});
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 

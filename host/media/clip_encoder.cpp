@@ -21,36 +21,33 @@ const Container kContainers[] = {
     {".mp4",
      "mp4",
      kH264,
-     {.audioCopied = {"aac", "mp3", "ac3", "eac3", "alac", "opus", "flac"},
-      .audioEncoder = "aac",
-      .subtitlesCopied = {"mov_text"},
+     {.audioEncoder = "aac",
       .textSubtitleEncoder = "mov_text",
-      .videoCopied = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "mjpeg", "av1", "vp9"},
       .coverArt = true,
       .timecodeTrack = true,
       .fieldOrder = true}},
     {".mov",
      "mov",
      kH264,
-     {.audioCopied = {"aac", "mp3", "ac3", "eac3", "alac", "pcm_s16le", "pcm_s16be", "pcm_s24le",
-                      "pcm_s24be", "pcm_f32le", "pcm_u8"},
-      .audioEncoder = "aac",
-      .subtitlesCopied = {"mov_text"},
+     {.audioEncoder = "aac",
       .textSubtitleEncoder = "mov_text",
-      .videoCopied = {"h264", "hevc", "mpeg4", "mpeg2video", "mpeg1video", "mjpeg", "prores",
-                      "dnxhd", "png", "qtrle"},
       .timecodeTrack = true,
       .fieldOrder = true}},
     {".mkv",
      "matroska",
      kH264,
-     {.subtitlesCopied = {"subrip", "ass", "ssa", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle",
-                          "dvb_subtitle"},
+     {.audioEncoder = "flac",
       .textSubtitleEncoder = "srt",
       .attachments = true,
       .fieldOrder = true}},
-    {".nut", "nut", {"-c:v", "ffv1"}, {}},
+    {".nut", "nut", {"-c:v", "ffv1"}, {.audioEncoder = "flac", .subtitles = false}},
 };
+
+const Container* ContainerFor(const std::string& ext) {
+    for (const Container& c : kContainers)
+        if (ext == c.extension) return &c;
+    return nullptr;
+}
 
 // ffprobe names a colour property as libavutil does; ffmpeg's options spell
 // a few otherwise, and 4.1's lack the newer names, but take their numbers.
@@ -111,9 +108,7 @@ std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, in
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     EncodePlan plan;
     const std::string ext = FileExtension(request.output);
-    const Container* container = nullptr;
-    for (const Container& c : kContainers)
-        if (ext == c.extension) container = &c;
+    const Container* container = ContainerFor(ext);
     const bool userVideo = !request.videoOptions.empty();
     if (container == nullptr && !userVideo)
         throw HostError(kExitUsage,
@@ -141,8 +136,13 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
                              std::to_string(plan.frames.height) +
                              " by repeating the last column or row");
 
+    StreamRules rules;
+    if (container != nullptr) {
+        rules = container->streams;
+        rules.copyRefused = request.copyRefused;
+    }
     const StreamPlan streams =
-        PlanStreams(clip, container == nullptr ? nullptr : &container->streams, ext, encoder);
+        PlanStreams(clip, container == nullptr ? nullptr : &rules, ext, encoder);
     plan.notes.insert(plan.notes.end(), streams.notes.begin(), streams.notes.end());
     plan.warnings = streams.warnings;
 
@@ -224,6 +224,48 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
     a.push_back(MediaPath(request.target));
     return plan;
+}
+
+std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input,
+                                  const std::string& output, const std::string& dir) {
+    std::vector<CopyTrial> trials;
+    const std::string ext = FileExtension(output);
+    const Container* container = ContainerFor(ext);
+    if (container == nullptr) return trials;
+    for (const StreamInfo& s : clip.streams) {
+        const bool copies = s.type == "audio" ||
+                            (s.type == "subtitle" && container->streams.subtitles) ||
+                            (s.type == "video" && !s.attachedPic && s.index != clip.videoIndex);
+        if (!copies) continue;
+        const std::string index = std::to_string(s.index);
+        // As the run copies it: its own clock, the source's metadata, the
+        // muxer by name; a few packets of the first seconds, never -strict,
+        // so that no experimental mapping is ever written.
+        trials.push_back({s.index,
+                          {"ffmpeg",
+                           "-nostdin",
+                           "-hide_banner",
+                           "-v",
+                           "error",
+                           "-y",
+                           "-copyts",
+                           "-t",
+                           "2",
+                           "-i",
+                           MediaPath(input),
+                           "-map",
+                           "0:" + index,
+                           "-map_metadata",
+                           "0",
+                           "-c",
+                           "copy",
+                           "-frames:0",
+                           "4",
+                           "-f",
+                           container->muxer,
+                           MediaPath(dir + "/" + index + ext)}});
+    }
+    return trials;
 }
 
 bool EncoderEnd::Move(StreamUnit& unit) {

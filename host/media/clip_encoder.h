@@ -25,6 +25,9 @@ struct EncodeRequest {
     // full range (pc), and the matrix of a conversion ("" the source's).
     bool fullRange = false;
     std::string matrix{};
+    // The source's streams that ffmpeg would not put into the container as
+    // they are (CopyTrials): those are converted or left out.
+    std::vector<int> copyRefused{};
 };
 
 struct EncodePlan {
@@ -43,6 +46,19 @@ std::vector<std::string> RawFramesInput(const std::string& pixFmt, int width, in
 // Throws HostError(kExitUsage) for an extension without a default encoder
 // when no encoder options are given.
 EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request);
+
+// One question for the installed ffmpeg: does stream `index` go into the
+// output's container as it is? `args` mux its first packets into a file
+// in a private folder; exit 0 is yes.
+struct CopyTrial {
+    int index;
+    std::vector<std::string> args;  // "ffmpeg" first
+};
+
+// A trial for each stream PlanEncode would copy into OUTPUT's container
+// (none for an extension gammahost does not know), writing into `dir`.
+std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input,
+                                  const std::string& output, const std::string& dir);
 
 // ".mp4" of "dir/Clip.MP4": the last name's extension in lower case, with
 // its dot; "" for none. What picks a container or a picture format.

@@ -10,7 +10,8 @@ namespace {
 const std::vector<std::string> kTextSubtitles = {"subrip", "srt",      "ass", "ssa",
                                                  "webvtt", "mov_text", "text"};
 
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
+template <typename T>
+bool Contains(const std::vector<T>& list, const T& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
@@ -55,8 +56,7 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
                 plan.warnings.push_back("cover art (stream " + index + ", " + s.codec +
                                         ") is left out: ffmpeg writes cover art only into .mp4");
         } else if (s.type == "video") {
-            if (rules == nullptr || rules->videoCopied.empty() ||
-                Contains(rules->videoCopied, s.codec)) {
+            if (rules == nullptr || !Contains(rules->copyRefused, s.index)) {
                 keep(index, "-c:v:" + std::to_string(videos++));
                 plan.warnings.push_back(what + " is copied as it is: only " + videoName +
                                         " is filtered");
@@ -65,8 +65,7 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
                                         " as it is: left out (only " + videoName + " is filtered)");
             }
         } else if (s.type == "audio") {
-            const bool copied = rules == nullptr || rules->audioCopied.empty() ||
-                                Contains(rules->audioCopied, s.codec);
+            const bool copied = rules == nullptr || !Contains(rules->copyRefused, s.index);
             keep(index, "-c:a:" + std::to_string(audio++), copied ? "copy" : rules->audioEncoder);
             if (!copied)
                 plan.notes.push_back(what + " cannot go into " + ext + " as it is: encoded to " +
@@ -74,7 +73,7 @@ StreamPlan PlanStreams(const ClipInfo& clip, const StreamRules* rules, const std
         } else if (s.type == "subtitle") {
             const bool text = Contains(kTextSubtitles, s.codec);
             const bool converts = rules != nullptr && *rules->textSubtitleEncoder != '\0';
-            if (rules == nullptr || Contains(rules->subtitlesCopied, s.codec)) {
+            if (rules == nullptr || (rules->subtitles && !Contains(rules->copyRefused, s.index))) {
                 keep(index, "-c:s:" + std::to_string(subtitles++));
             } else if (text && converts) {
                 keep(index, "-c:s:" + std::to_string(subtitles++), rules->textSubtitleEncoder);

@@ -10,17 +10,17 @@
 
 #include "host/media/probe.h"
 
-// What a container holds besides the filtered video.
+// What a container holds besides the filtered video. Whether a stream goes
+// in as it is is ffmpeg's answer, asked of the installed one (copy_check.h).
 struct StreamRules {
-    std::vector<std::string> audioCopied{};  // empty: every codec
-    const char* audioEncoder = "";           // for the others
-    std::vector<std::string> subtitlesCopied{};
-    const char* textSubtitleEncoder = "";    // for text subtitles it cannot copy; "" none
-    std::vector<std::string> videoCopied{};  // further video streams; empty: every codec
-    bool coverArt = false;                   // attached pictures, as cover art
-    bool attachments = false;                // fonts and other files
-    bool timecodeTrack = false;              // a timecode as a track of its own, not a tag
-    bool fieldOrder = false;                 // states the field order
+    std::vector<int> copyRefused{};        // streams ffmpeg would not put in as they are
+    const char* audioEncoder = "";         // for those
+    bool subtitles = true;                 // any at all
+    const char* textSubtitleEncoder = "";  // for text subtitles it cannot copy; "" none
+    bool coverArt = false;                 // attached pictures, as cover art
+    bool attachments = false;              // fonts and other files
+    bool timecodeTrack = false;            // a timecode as a track of its own, not a tag
+    bool fieldOrder = false;               // states the field order
 };
 
 struct StreamPlan {

@@ -78,6 +78,10 @@ head -c 2000 /dev/zero | tr '\0' '\377' | dd of=dented.mp4 bs=1 seek=$(($(stat -
 printf '1\n00:00:00,000 --> 00:00:00,800\nhello\n' > words.srt
 ff -i av.mp4 -i words.srt -map 0 -map 1 -c:v copy -c:a pcm_s16le -c:s srt subtitled.mkv
 ff $(lavfi sine=d=1) -c:a aac song.m4a
+# Sound a camera or an editor writes: mu-law in .mov, FLAC and Opus in .mkv.
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v libx264 -pix_fmt yuv420p -c:a pcm_mulaw mulaw.mov
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v ffv1 -c:a flac flac.mkv
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v ffv1 -c:a libopus opus.mkv
 echo "not a clip" > notes.txt
 
 # --- the exactness check ------------------------------------------------------------
@@ -290,6 +294,24 @@ row "pcm audio into .mp4: encoded to AAC; SubRip becomes mov_text" 0 'encoded to
 row "audio and subtitles copied where the container takes them" 0 '' \
   'gh filter "$M" subtitled.mkv copy.mkv --quiet' \
   '[ "$(probe copy.mkv stream=codec_name | tr "\n" " ")" = "h264 pcm_s16le subrip " ]'
+# Whether a stream goes in as it is is the installed ffmpeg's answer: FLAC
+# and Opus into .mp4 differ between releases (experimental in some, and no
+# -strict is ever passed), so either is right, with a note when encoded.
+copied_or_noted() {  # OUTPUT CODEC STREAM
+  local got=$(probe "$1" stream=codec_name | tr "\n" " ")
+  [ "$got" = "h264 $2 " ] ||
+    { [ "$got" = "h264 aac " ] && grep -q "audio stream $3 ($2) cannot go into .mp4 as it is: encoded to aac" stderr.txt; }
+}
+row "mu-law sound stays mu-law in .mov" 0 '*' \
+  'gh filter "$M" mulaw.mov mulaw-out.mov' \
+  '! grep -q "note: audio" stderr.txt && [ "$(probe mulaw-out.mov stream=codec_name | tr "\n" " ")" = "h264 pcm_mulaw " ]'
+row "FLAC into .mp4: copied where ffmpeg takes it, else encoded with a note" 0 '*' \
+  'gh filter "$M" flac.mkv flac-out.mp4' 'copied_or_noted flac-out.mp4 flac 1'
+row "Opus into .mp4: copied where ffmpeg takes it, else encoded with a note" 0 '*' \
+  'gh filter "$M" opus.mkv opus-out.mp4' 'copied_or_noted opus-out.mp4 opus 1'
+row "FLAC into .mov, which no release takes: encoded to AAC" 0 \
+  'audio stream 1 (flac) cannot go into .mov as it is: encoded to aac' \
+  'gh filter "$M" flac.mkv flac-out.mov' '[ "$(probe flac-out.mov stream=codec_name | tr "\n" " ")" = "h264 aac " ]'
 row "--ffmpeg DIR finds the programs there" 0 '' \
   'mkdir -p tools && ln -sf "$(tool ffmpeg)" tools/ffmpeg$exe && ln -sf "$(tool ffprobe)" tools/ffprobe$exe &&
    without_path gh filter "$M" av.mp4 via-dir.nut --quiet --ffmpeg tools' '[ -s via-dir.nut ]'

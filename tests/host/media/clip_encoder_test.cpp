@@ -1,6 +1,7 @@
 #include "host/media/clip_encoder.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ void ExpectLines(const std::vector<std::string>& lines, const std::string& text)
     } else {
         EXPECT_TRUE(AnyHas(lines, text)) << text;
     }
+}
+
+// The streams ffmpeg would not copy into the container, as CopyTrials asks
+// it, in the cases below that need an answer; every other stream it takes.
+std::vector<int> RefusedIn(const std::string& name) {
+    static const std::map<std::string, std::vector<int>> refused = {
+        {"mp4 encodes PCM to AAC and SubRip to mov_text", {1, 2}},
+        {"a second video the container cannot hold is left out", {1}},
+        {"into .mp4: ASS becomes mov_text, the font is left out", {2}},
+        {"mov_text into Matroska becomes SubRip", {1}},
+        {"picture subtitles into .mp4 are left out, and why", {1}},
+        {"what Matroska refuses is encoded losslessly", {1}},
+    };
+    const auto it = refused.find(name);
+    return it == refused.end() ? std::vector<int>{} : it->second;
 }
 
 // Each output extension and encoder choice, with the streams a source
@@ -102,6 +118,22 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
          {},
          "",
          ""},
+        {"what Matroska refuses is encoded losslessly",
+         "o.mkv",
+         Clip(64, 48, {pcm}),
+         {},
+         {{"-map", "1:1"}, {"-c:a:0", "flac"}},
+         {},
+         "audio stream 1 (pcm_s16le) cannot go into .mkv as it is: encoded to flac",
+         ""},
+        {"nut copies audio and holds no subtitles",
+         "o.nut",
+         Clip(64, 48, {aac, srt}),
+         {},
+         {{"-c:a:0", "copy"}},
+         {{"-map", "1:2"}},
+         "",
+         "subtitle stream 2 (subrip) cannot go into .nut: left out"},
         {"nut takes FFV1",
          "o.nut",
          Clip(64, 48, {}),
@@ -141,8 +173,9 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EncodePlan plan =
-            PlanEncode(c.clip, {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}});
+        const EncodePlan plan = PlanEncode(
+            c.clip,
+            {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
         EXPECT_EQ(plan.args.back(), "file:o.part");
@@ -472,8 +505,9 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EncodePlan plan = PlanEncode(ParseProbe(c.flat, "in"),
-                                           {"in", c.output, "o.part", "yuv420p", c.encoder, {}});
+        const EncodePlan plan = PlanEncode(
+            ParseProbe(c.flat, "in"),
+            {"in", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
         ExpectLines(plan.notes, c.note);
@@ -499,3 +533,30 @@ TEST(PlanEncode, StreamOptionsAroundTheEncoderOptions) {
 }
 
 }  // namespace
+
+// One trial a stream that would be copied, as the run copies it, into the
+// container by its muxer's name; none for cover art, attachments, data,
+// the filtered video, nor an extension gammahost does not know.
+TEST(CopyTrials, OneAStreamCopiedWithTheRunsFlags) {
+    ClipInfo clip = Clip(64, 48,
+                         {{1, "audio", "pcm_mulaw"},
+                          {2, "subtitle", "subrip"},
+                          {3, "video", "png"},
+                          {4, "attachment", "ttf"},
+                          {5, "data", "x"},
+                          {6, "video", "h264"}});
+    clip.streams[3].attachedPic = true;
+    const std::vector<CopyTrial> mov = CopyTrials(clip, "in.mov", "dir/Out.MOV", "tmp");
+    ASSERT_EQ(mov.size(), 3u);
+    EXPECT_EQ(mov[0].index, 1);
+    EXPECT_EQ(mov[1].index, 2);
+    EXPECT_EQ(mov[2].index, 6);
+    const Args& a = mov[0].args;
+    EXPECT_TRUE(Has(a, {"-copyts"}));
+    EXPECT_TRUE(Has(a, {"-i", "file:in.mov", "-map", "0:1"}));
+    EXPECT_TRUE(Has(a, {"-c", "copy"}));
+    EXPECT_TRUE(Has(a, {"-f", "mov", "file:tmp/1.mov"}));
+    EXPECT_FALSE(Has(a, {"-strict"}));
+    EXPECT_EQ(CopyTrials(clip, "in.mov", "o.nut", "tmp").size(), 2u) << "no subtitles into NUT";
+    EXPECT_TRUE(CopyTrials(clip, "in.mov", "o.avi", "tmp").empty());
+}
