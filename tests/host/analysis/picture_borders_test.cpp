@@ -16,7 +16,8 @@ using Frame = std::vector<std::uint8_t>;
 Frame Boxed(int x, int y, int w, int h, int border = 16) {
     Frame f(kW * kH, static_cast<std::uint8_t>(border));
     for (int r = y; r < y + h; ++r)
-        for (int c = x; c < x + w; ++c) f[r * kW + c] = static_cast<std::uint8_t>(60 + (r * kW + c) % 140);
+        for (int c = x; c < x + w; ++c)
+            f[r * kW + c] = static_cast<std::uint8_t>(60 + (r * kW + c) % 140);
     return f;
 }
 
@@ -35,19 +36,26 @@ TEST(PictureBorders, FindsConstantBordersOverEveryFrameAndCountsOnlyThePicture) 
         const char* said;
     } cases[] = {
         {"no border", {Boxed(0, 0, kW, kH)}, {0, 0, kW, kH}, ""},
-        {"letterbox", {Boxed(0, 2, kW, 8), Boxed(0, 2, kW, 8)}, {0, 2, kW, 8},
+        {"letterbox",
+         {Boxed(0, 2, kW, 8), Boxed(0, 2, kW, 8)},
+         {0, 2, kW, 8},
          "measured inside 16x8 at 0,2; the borders are 33 % of the frame"},
-        {"pillarbox, full-range black", {Boxed(3, 0, 10, kH, 0)}, {3, 0, 10, kH},
+        {"pillarbox, full-range black",
+         {Boxed(3, 0, 10, kH, 0)},
+         {3, 0, 10, kH},
          "measured inside 10x12 at 3,0; the borders are 38 % of the frame"},
         {"windowbox, uneven", {Boxed(2, 1, 11, 9)}, {2, 1, 11, 9}, "inside 11x9 at 2,1"},
         // A later frame's picture reaches further: the border is what every
         // frame has, and rows that stopped being border count again.
         {"a border that narrows in a later frame",
          {Boxed(2, 3, 12, 6), Boxed(2, 3, 12, 6), Boxed(1, 1, 14, 10), Boxed(2, 3, 12, 6)},
-         {1, 1, 14, 10}, "inside 14x10 at 1,1"},
+         {1, 1, 14, 10},
+         "inside 14x10 at 1,1"},
         {"a grey bar is no border", {Boxed(0, 2, kW, 8, 100)}, {0, 0, kW, kH}, ""},
-        {"nothing but black is the whole frame", {Frame(kW * kH, 16), Frame(kW * kH, 0)},
-         {0, 0, kW, kH}, ""},
+        {"nothing but black is the whole frame",
+         {Frame(kW * kH, 16), Frame(kW * kH, 0)},
+         {0, 0, kW, kH},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
