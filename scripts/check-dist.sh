@@ -25,9 +25,9 @@ check() {  # NAME COMMAND...
 unzip -q "$zip" -d "$work/unpacked" || { echo "FAIL: cannot unpack $zip"; exit 1; }
 pkg=$work/unpacked/$name
 check "contents are summed in SHA256SUMS" bash -c "cd '$pkg' && sha256sum --quiet -c SHA256SUMS"
-expected="GammaFilter.dll SHA256SUMS USER-GUIDE.html examples/gentle-brightening.ini examples/identity.ini examples/video-to-full-range.ini gammahost.exe side-by-side.png table-editor.html table-editor.png"
+expected="GammaFilter.dll SHA256SUMS USER-GUIDE.html examples/gentle-brightening.ini examples/identity.ini examples/soft-contrast.acv examples/video-to-full-range.ini gammahost.exe side-by-side.png table-editor.html table-editor.png"
 check "the package holds what it should" test "$(cd "$pkg" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs)" = "$expected"
-check "every file but SHA256SUMS is summed" test "$(wc -l < "$pkg/SHA256SUMS")" -eq 9
+check "every file but SHA256SUMS is summed" test "$(wc -l < "$pkg/SHA256SUMS")" -eq 10
 
 check "the guide is a page with its pictures, no Markdown left" bash -c "
   grep -q '<img src=\"side-by-side.png\"' '$pkg/USER-GUIDE.html' &&

@@ -21,6 +21,7 @@ cp "$top/docs/side-by-side.png" "$top/docs/table-editor.png" "$stage/"
 # The guide as a page a double click opens, its pictures beside it.
 "$here/guide-html.sh" "$top/docs/USER-GUIDE.md" > "$stage/USER-GUIDE.html"
 cp "$top/editor/table-editor.html" "$stage/"
+cp "$top/examples/soft-contrast.acv" "$stage/examples/"
 
 # Each example is the mapping gammahost reads out of the DLL for its settings.
 "$here/wine.sh" start "$prefix"

@@ -78,6 +78,9 @@ words 4 1 1 0 0 > one-point.acv
 words 4 2 2 0 0 255 255 3 0 0 > cut.acv
 row "--acv: the composite curve, as --points gives it with natural" 0 '' \
   'gh table "$M" --acv lift.acv' 'out_same table "$M" --points "$P" --interp natural'
+cp "$(dirname "$0")/../../../examples/soft-contrast.acv" shipped.acv
+row "the curves file that ships is the gentle S the guide names" 0 '' \
+  'gh table "$M" --acv shipped.acv' 'out_same table "$M" --points "0/0 64/52 128/128 192/206 255/255" --interp natural'
 row "--acv's natural is no pchip" 0 '' \
   'gh table "$M" --acv lift.acv > acv.txt && gh table "$M" --points "$P" > pchip.txt' '! cmp -s acv.txt pchip.txt'
 row "--acv with --interp" 0 '' \
