@@ -1,11 +1,29 @@
 #include "host/cli/help.h"
 
 #include "host/files/staged_write.h"
+#include "host/module/setting_keys.h"
 #include "host/system/host_error.h"
 
 namespace {
 
 constexpr std::string_view kEncoderOptions = "[-- VIDEO-ENCODER-OPTIONS...]";
+
+// The module's five settings as its descriptor gives them (a test holds
+// the ranges to the built module's), for help, which loads no module.
+struct SettingHelp {
+    const char* key;
+    const char* what;
+};
+
+const SettingHelp kSettingHelp[] = {
+    {kGammaKey,
+     "the curve's gamma, 0.000 to 3.000 in its unit (1.6), or the stored "
+     "thousandths (1600)"},
+    {kBlackLevelKey, "the input level that becomes black, 0 to 255"},
+    {kWhiteLevelKey, "the input level that becomes white, 0 to 255"},
+    {kUseStoredTableKey, "0 to 1: 1 takes the table from gamma.ini in the current folder"},
+    {kUseGammaFilterKey, "0 to 1: the filter off or on (run switches it on unless 0)"},
+};
 
 // Built by appending: GCC 12 warns falsely (-Wrestrict, "accessing
 // 2147483650 or more bytes") about `" " + std::string` on i686.
@@ -34,6 +52,16 @@ bool Required(const CommandEntry& command, std::string_view name) {
     return o != nullptr && Requires(command, *o);
 }
 
+std::string SettingKeys() {
+    std::string out = "setting keys (in any case), their units and ranges:\n";
+    for (const SettingHelp& h : kSettingHelp) {
+        std::string line = std::string("  ") + h.key;
+        line.resize(20, ' ');
+        out += line + h.what + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string UsageLine(const CommandEntry& command) {
@@ -59,6 +87,8 @@ std::string CommandHelp(const CommandEntry& command) {
         any = true;
         out += OptionLine(o, &command);
     }
+    for (std::string_view n : command.options)
+        if (n == "SETTINGS") return out + SettingKeys();
     return out;
 }
 
@@ -72,6 +102,7 @@ std::string OverallHelp() {
         if (o.group != "SETTINGS") continue;
         out += OptionLine(o, nullptr);
     }
+    out += SettingKeys();
     out += "gammahost --version prints the version.\n";
     return out;
 }

@@ -361,6 +361,17 @@ row "help COMMAND gives its usage and options" 0 '' \
   'gh help run' \
   'out_line "usage: gammahost run MODULE --size WxH [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS]" &&
    out_has "--frames N" && out_has "at most N frames"'
+# Each key the module's descriptor has, with the range info reads from it.
+keys_with_ranges() {
+  gh info "$M" | tr -d '\r' | awk '/range .* to / { sub(/.*range /, ""); sub(/, step.*/, ""); r = $0 }
+    /stored as/ { k = $0; sub(/.*\] /, "", k); sub(/,.*/, "", k); print k "|" r }'
+}
+row "help lists every setting key with the module's own range" 0 '' \
+  'gh help && gh help filter > filter-help.txt' \
+  'keys_with_ranges > keys.txt && [ "$(wc -l < keys.txt)" -eq 5 ] &&
+   while IFS="|" read -r key range; do
+     grep -qE "^  $key +.*$range" stdout.txt && grep -qE "^  $key +.*$range" filter-help.txt || exit 1
+   done < keys.txt'
 row "COMMAND --help needs nothing else" 0 '' \
   'gh plot --help' \
   'out_has "usage: gammahost plot MODULE --output FILE" && ! out_has "--size"'
