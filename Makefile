@@ -8,6 +8,7 @@
 # make fuzz   run every fuzzer for FUZZ_SECONDS, all at once
 # make format apply .clang-format to every C++ file
 # make docs   the table editor's screenshot from its browser tests, into docs/
+# make side-by-side  docs/side-by-side.png, by the commands make demo uses
 # make install  the native gammahost, module and page under PREFIX (and DESTDIR)
 # make editor editor/table-editor.html from editor/page.html and editor/parts/
 PRESETS := native native-asan fuzz win32
@@ -24,7 +25,7 @@ CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 PREFIX ?= /usr/local
 
-.PHONY: all install bench-editor format format-check deps build demo docs editor dist test-dist fuzz test test-native test-native-asan test-win32 bench bench-clips clean $(addprefix configure-,$(PRESETS))
+.PHONY: all install bench-editor format format-check deps build demo docs side-by-side editor dist test-dist fuzz test test-native test-native-asan test-win32 bench bench-clips clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -64,12 +65,13 @@ demo: deps configure-native configure-win32
 	cmake --build --preset win32 --target GammaFilter gammahost
 	scripts/demo.sh build/native build/win32 demo-out
 
-# GNU conventions: PREFIX (default /usr/local) and DESTDIR; gammahost in
+# GNU conventions: PREFIX (default /usr/local) and DESTDIR; stripped of
+# their debugging information as install-strip does; gammahost in
 # PREFIX/bin, the module in PREFIX/lib/gamma-filter, the page in
 # PREFIX/share/gamma-filter, the docs in PREFIX/share/doc/GammaFilter.
 install: configure-native
 	cmake --build --preset native --target gammahost GammaFilter
-	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)" --strip
 
 # The table editor's browser tests leave a screenshot under build/; the
 # README and the user guide show it from docs/.
@@ -77,6 +79,13 @@ docs: deps configure-native
 	cmake --build --preset native
 	ctest --preset native -R EditorPage
 	cp build/native/editor/table-editor.png docs/table-editor.png
+
+# The README's and the guide's picture, made as make demo makes its own;
+# the label's font is this machine's, so no test compares the bytes.
+side-by-side: deps configure-native
+	cmake --build --preset native --target GammaFilter gammahost
+	scripts/side-by-side.sh build/native build/side-by-side
+	cp build/side-by-side/side-by-side.png docs/side-by-side.png
 
 # The page ships as one file; its parts are ES modules that node's tests
 # import. EditorPageBuilt fails while the two differ.

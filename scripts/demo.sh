@@ -19,8 +19,10 @@ module=$native/bin/GammaFilter.so
 dll=$win32/bin/GammaFilter.dll
 host_exe=$win32/bin/gammahost.exe
 
-width=640 height=360 rate=25 seconds=4
-settings=(--set Gamma=1.6 --set BlackLevel=16 --set WhiteLevel=235)
+# The clip, its settings and the side-by-side command, as make side-by-side has them.
+. "$here/side-by-side.sh"
+width=$demo_width height=$demo_height rate=$demo_rate seconds=$demo_seconds
+settings=("${demo_settings[@]}")
 points="0/0 48/24 128/140 200/230 255/255"
 
 mkdir -p "$out"
@@ -28,15 +30,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; "$here/wine.sh" stop "$prefix"' EXIT
 ff=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 
-# A grey ramp from black to white over moving colour gradients, with a tone:
-# the ramp shows the curve itself, the colours what it does to a picture.
-half=$((height / 2))
 echo "demo: making a ${seconds} s clip with sound: source.mp4"
-"${ff[@]}" -f lavfi -i "gradients=s=${width}x${half}:r=${rate}:d=${seconds}:c0=black:c1=white:n=2:x0=0:y0=0:x1=$((width - 1)):y1=0:speed=0.00001" \
-  -f lavfi -i "gradients=s=${width}x$((height - half)):r=${rate}:d=${seconds}:speed=0.02:n=4" \
-  -f lavfi -i "sine=f=330:d=${seconds}" \
-  -filter_complex "[0:v][1:v]vstack,format=yuv420p" -c:v libx264 -crf 18 -c:a aac \
-  -metadata title="Gamma Filter demo" "$out/source.mp4"
+demo_source "$out/source.mp4"
 
 echo
 echo "demo: gammahost levels source.mp4"
@@ -54,7 +49,7 @@ echo "demo: gammahost filter GammaFilter.so source.mp4 filtered.mp4 ${settings[*
 "$gh" filter "$module" "$out/source.mp4" "$out/filtered.mp4" "${settings[@]}"
 
 echo "demo: gammahost preview GammaFilter.so source.mp4 --at 2 --output side-by-side.png"
-"$gh" preview "$module" "$out/source.mp4" --at 2 --output "$out/side-by-side.png" "${settings[@]}"
+demo_side_by_side "$gh" "$module" "$out/source.mp4" "$out/side-by-side.png"
 
 echo "demo: gammahost plot, the curve and a table through key points"
 "$gh" plot "$module" "${settings[@]}" --output "$out/curve.svg"
