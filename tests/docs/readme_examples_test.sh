@@ -10,7 +10,7 @@ build=$2
 work=$build/readme-examples
 rm -rf "$work" && mkdir -p "$work/run" || exit 1
 trap 'rm -rf "$work"' EXIT
-DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local > /dev/null || exit 1
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local --strip > /dev/null || exit 1
 export PATH="$work/root/usr/local/bin:$PATH"
 cd "$work/run" || exit 1
 ffmpeg -v error -f lavfi -i testsrc2=s=160x120:r=25:d=15 -f lavfi -i sine=d=15 \
