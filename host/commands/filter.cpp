@@ -28,18 +28,25 @@ void RunFilter(PluginHost& host, const Options& given) {
     const DecodeFormat& format = opened.format;
 
     // Whether each stream goes into the container as it is, asked of this
-    // ffmpeg while the decoder starts.
+    // ffmpeg. The encoder starts beside the trials on the likeliest answer,
+    // every stream as it is, and again on theirs where one refuses: it has
+    // written no frame by then, and its file is the staged one.
     CopyQuestion copies(tools, clip, options.input, options.output);
     ClipOutput output(options.output);
-    const EncodePlan plan = PlanEncode(
-        clip, {options.input, options.output, output.path(), format.planar, options.encoderOptions,
-               opened.features, format.fullRange, format.matrix, copies.Refused()});
-    for (const std::string& note : plan.notes) Note(note);
-    for (const std::string& warning : plan.warnings) Warn(warning);
-
+    EncodeRequest request{options.input,          options.output,  output.path(),    format.planar,
+                          options.encoderOptions, opened.features, format.fullRange, format.matrix};
+    EncodePlan plan = PlanEncode(clip, request);
     // No child holds another's pipes (ChildProcess), so the order is free:
     // the encoder starts before the decoder, to be ready by its first frame.
-    EncoderEnd encoder(output.StartWriter(tools.ffmpeg, plan.args), "writing " + options.output);
+    output.StartWriter(tools.ffmpeg, plan.args);
+    request.copyRefused = copies.Refused();
+    if (!request.copyRefused.empty()) {
+        plan = PlanEncode(clip, request);
+        output.StartWriter(tools.ffmpeg, plan.args);
+    }
+    for (const std::string& note : plan.notes) Note(note);
+    for (const std::string& warning : plan.warnings) Warn(warning);
+    EncoderEnd encoder(output.writer(), "writing " + options.output);
     ClipDecoder decoder(tools, opened.features, clip, options.input,
                         {.pixFmt = format.decoded, .units = DecodeUnits::kTimedStream},
                         opened.early.get());
