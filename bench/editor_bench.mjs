@@ -3,7 +3,7 @@
 // Run by hand after scripts/install-deps.sh:  node bench/editor_bench.mjs
 // Each case first checks that what the page shows is the picture through
 // the table, then times; it prints medians of one run.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -130,7 +130,35 @@ async function clip() {
   }
 }
 
+// Opening a 10 MB gamma.ini of a million section headers before its
+// [Gamma] section: the table shown must be the file's, then each open is
+// timed, and one reading of it key by key beside.
+async function bigIni() {
+  const table = Array.from({ length: 256 }, (_, i) => 255 - i);
+  const file = join(scratch, "gamma.ini");
+  writeFileSync(file, "[other]\r\n".repeat(1_000_000) + "[Gamma]\r\n" + table.map((v, i) => i + "=" + v + "\r\n").join(""));
+  const times = [];
+  for (let k = 0; k < 5; k++) {
+    await page.evaluate(() => { location.hash = "#gamma=1.3"; });
+    await page.waitForFunction(() => location.hash.startsWith("#gamma="));
+    const t0 = performance.now();
+    await page.setInputFiles("#open-ini", file);
+    await page.waitForFunction(() => location.hash.startsWith("#table="));
+    times.push(performance.now() - t0);
+    const shown = await page.evaluate(() => Array.from(window.gammaEditor.state.table));
+    if (shown.join() !== table.join()) throw new Error("the big gamma.ini opened as another table");
+  }
+  const perKey = await page.evaluate(text => {
+    const bytes = new TextEncoder().encode(text), t0 = performance.now();
+    for (let i = 0; i < 256; i++) window.gammaEditor.profile.lookup(bytes, "Gamma", String(i), i);
+    return performance.now() - t0;
+  }, "[other]\r\n".repeat(1_000_000) + "[Gamma]\r\n");
+  console.log(`gamma.ini of 10 MB, a million section headers: opened in ${median(times).toFixed(0)} ms ` +
+    `(the 256 keys looked up one by one: ${perKey.toFixed(0)} ms)`);
+}
+
 try {
+  await bigIni();
   await stills();
   await clip();
   if (browser.problems.length) throw new Error(browser.problems.join("\n"));

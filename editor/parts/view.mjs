@@ -237,12 +237,25 @@ $("reset-points").addEventListener("click", () => { state.points = defaultPoints
 $("open-ini").addEventListener("change", async e => {
   const file = e.target.files[0];
   if (!file) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  state.table = profile.table(bytes);
-  state.mode = "freehand";
-  say("");
-  update();
   e.target.value = "";
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const loaded = profile.loadTable(bytes);
+  // A file that gives no entry would load as the identity: it is no
+  // gamma.ini, and the table as it stands is kept.
+  if (loaded.keys === 0) {
+    const picture = pictureSize(bytes.subarray(0, 1 << 16));
+    const why = picture ? "it is a " + picture.format + " picture"
+      : profile.hasSection(bytes, "GammaFilter") ? "it is a host's settings file (section [GammaFilter]), which holds no table"
+      : loaded.section ? "its [Gamma] section gives none of the keys 0 to 255"
+      : "it has no [Gamma] section";
+    say("Cannot open " + file.name + " as gamma.ini: " + why + "; the table stays as it was.");
+    return;
+  }
+  state.table = loaded.table;
+  state.mode = "freehand";
+  say(loaded.keys < 256 ? "Note: the [Gamma] section of " + file.name + " gives " + loaded.keys +
+    " of the 256 keys 0 to 255; the others map to themselves." : "");
+  update();
 });
 
 $("save-ini").addEventListener("click", () => {

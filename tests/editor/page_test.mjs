@@ -340,6 +340,32 @@ test("an opened gamma.ini shows the table the module loads from it", async () =>
   assert.deepEqual(await shownTable(page), want);
 });
 
+test("a file that gives no entry of the table is refused as gamma.ini, and the table stays", async () => {
+  const png = await greyPicture(4, 4, "128");
+  const settings = "[GammaFilter]\r\nGamma=1600\r\nBlackLevel=16\r\nWhiteLevel=235\r\nbUseStoredTable=1\r\n";
+  const cases = [
+    ["photo.png", png, "it is a PNG picture"],
+    ["settings.ini", Buffer.from(settings), "it is a host's settings file (section [GammaFilter]), which holds no table"],
+    ["empty.ini", Buffer.from("[Gamma]\r\nx=1\r\n300=4\r\n"), "its [Gamma] section gives none of the keys 0 to 255"],
+    ["notes.txt", Buffer.from("0=5\r\n1=6\r\n"), "it has no [Gamma] section"],
+  ];
+  for (const [name, buffer, why] of cases) {
+    await open("#gamma=1.6&black=16&white=235");
+    const before = await shownTable(page);
+    await page.setInputFiles("#open-ini", { name, mimeType: "text/plain", buffer });
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "");
+    assert.equal(await page.textContent("#message"), `Cannot open ${name} as gamma.ini: ${why}; the table stays as it was.`);
+    assert.deepEqual(await shownTable(page), before, name);
+    assert.equal(await page.evaluate(() => location.hash), "#gamma=1.6&black=16&white=235", name);
+  }
+  // A section that gives some keys is the module's table, with a note.
+  await page.setInputFiles("#open-ini", { name: "some.ini", mimeType: "text/plain", buffer: Buffer.from("[Gamma]\r\n0=9\r\n1=9\r\n") });
+  await page.waitForFunction(() => location.hash.startsWith("#table="));
+  assert.equal(await page.textContent("#message"),
+    "Note: the [Gamma] section of some.ini gives 2 of the 256 keys 0 to 255; the others map to themselves.");
+  assert.deepEqual(await shownTable(page), [9, 9, ...identity.slice(2)]);
+});
+
 test("Save gamma.ini downloads the text gammahost writes, and the module loads it back", async () => {
   const save = () => saveDownload(page);
   await open("#gamma=1.8&black=10&white=240");

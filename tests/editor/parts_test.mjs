@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
-import { iniText, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
+import { hasSection, iniText, loadTable, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
 import {
   addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
@@ -129,6 +129,52 @@ test("a typed key point is checked as a link's points are, and refused ones chan
 test("a table written as gamma.ini reads back to itself", () => {
   const table = Uint8Array.from({ length: 256 }, (_, i) => (i * 181 + 7) % 256);
   assert.deepEqual(loadedTable(Buffer.from(iniText(table), "latin1")), table);
+});
+
+// The table as 256 look-ups, one a key, as the plug-in reads it.
+const keyByKey = bytes => Uint8Array.from({ length: 256 }, (_, i) => lookup(bytes, "Gamma", String(i), i) & 0xff);
+
+test("the one-pass table equals the look-up of each key", () => {
+  const files = [
+    ...profileCases().map(c => Uint8Array.from(c.bytes)),
+    // Keys that name no entry, or one only up to a NUL; a second section;
+    // a header that does not close; keys before any header; UTF-16.
+    "[Gamma]\n007=1\n256=2\n-1=3\n+4=4\n 5 =6\n5=9\n6\0junk=7\n7\0=8\n8=\n[Gamma]\n9=1\n",
+    "1=5\n[ gamma ]\n2=5\n[Gamma\n3=5\n[other]\n4=5\n",
+    "[x]\n[Gamma]\n\n\r\r\n 10 = 0x20 \r\n11='12'\r\n12=\"0b11\"\n13 = -1\n[Gamma]\n14=1\n",
+    "\ufeff[GAMMA]\r\n0=300\r\n255=0\r\n",
+  ].map(f => (typeof f === "string" ? Buffer.from(f, "latin1") : f));
+  const utf16 = text => Uint8Array.from([0xff, 0xfe, ...Array.from(text, c => [c.charCodeAt(0), 0]).flat()]);
+  files.push(utf16("[Gamma]\r\n3=200\r\n4=0x10\r\n"));
+  // Small random files over the characters the reader cares about.
+  let seed = 12345;
+  const random = n => { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return (seed >>> 8) % n; };
+  const pieces = ["[Gamma]", "[gamma ]", "[x]", "[", "]", "\r\n", "\n", "=", " ", "\0", "0", "1", "2", "5", "25", "255",
+    "0x", "'", "\"", "-", "9"];
+  for (let f = 0; f < 300; f++) {
+    let text = "";
+    for (let k = 0, n = 5 + random(60); k < n; k++) text += pieces[random(pieces.length)];
+    files.push(Buffer.from(text, "latin1"));
+  }
+  for (const [n, bytes] of files.entries())
+    assert.deepEqual(loadTable(bytes).table, keyByKey(bytes), `file ${n}: ${JSON.stringify(Buffer.from(bytes).toString("latin1"))}`);
+});
+
+test("the loaded table says how many keys the file gives and whether it has the section", () => {
+  const cases = [
+    ["[Gamma]\r\n0=1\r\n1=2\r\n1=5\r\n", 2, true],
+    ["[Gamma]\r\n5=\r\n", 1, true],
+    ["[Gamma]\r\n", 0, true],
+    ["[GammaFilter]\r\nGamma=1300\r\nBlackLevel=16\r\n", 0, false],
+    ["\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 0, false],
+    [iniText(Uint8Array.from({ length: 256 }, (_, i) => 255 - i)), 256, true],
+  ];
+  for (const [text, keys, section] of cases) {
+    const got = loadTable(Buffer.from(text, "latin1"));
+    assert.deepEqual([got.keys, got.section], [keys, section], JSON.stringify(text));
+  }
+  assert.equal(hasSection(Buffer.from(cases[3][0]), "GammaFilter"), true);
+  assert.equal(hasSection(Buffer.from(cases[0][0]), "GammaFilter"), false);
 });
 
 // A link opened on a fresh page: the state it gives, as the link the page
