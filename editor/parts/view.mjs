@@ -446,7 +446,20 @@ $("actual-size").addEventListener("change", e => {
 // ---- Clips ---------------------------------------------------------------
 
 // The clip plays hidden: each frame it presents is read, mapped and shown.
-const video = $("clip");
+// A clip opens in a video element of its own, which takes the place of
+// the one before only once it has a frame.
+let video = $("clip");
+function watchVideo(v) {
+  v.addEventListener("play", () => { if (v === video) $("play").textContent = "Pause"; });
+  v.addEventListener("pause", () => { if (v === video) $("play").textContent = "Play"; });
+  return v;
+}
+watchVideo(video);
+function newVideo() {
+  const v = Object.assign(document.createElement("video"), { muted: true, playsInline: true, preload: "auto", className: "clip" });
+  video.after(v);
+  return watchVideo(v);
+}
 const clock = t => t.toFixed(3) + " s";
 // Each clip opened, and each one closed, ends the frame callbacks of the one before.
 let clipRun = 0;
@@ -573,43 +586,64 @@ async function showWaiting() {
 }
 
 function closeClip() {
-  if (state.picture?.drawable !== video) return;
+  if (state.picture?.kind !== "clip") return;
   clipRun++;
-  video.pause();
-  URL.revokeObjectURL(video.src);
-  video.removeAttribute("src");
-  video.load();
+  const v = state.picture.drawable;
+  v.pause();
+  URL.revokeObjectURL(v.src);
+  v.removeAttribute("src");
+  v.load();
   $("clip-controls").classList.add("hidden");
   state.frameTime = -1;
   state.frame = null;
 }
 
-// Resolves on the clip's first frame, or rejects when it cannot be played.
-function firstFrame(url) {
+// Resolves on the clip's first frame (its mediaTime), or rejects with why
+// it cannot be shown. A clip whose data has loaded but that gives no frame
+// soon after has none; one that loads nothing at all is given up on too.
+const NO_FRAME_MS = 3000, NO_DATA_MS = 20000;
+function firstFrame(v, url) {
   return new Promise((resolve, reject) => {
-    video.onerror = () => reject(new Error(video.error?.message || "no decoder"));
-    video.onloadedmetadata = () => { if (!video.videoWidth) reject(new Error("it holds no picture")); };
-    video.requestVideoFrameCallback((now, frame) => resolve(frame));
-    video.src = url;
+    let timer;
+    const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
+    const fail = why => { clearTimeout(timer); reject(new Error(why)); };
+    wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
+    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")");
+    v.onloadedmetadata = () => { if (!v.videoWidth) fail("it holds no picture"); };
+    v.onloadeddata = () => wait(NO_FRAME_MS, () => {
+      try {
+        new VideoFrame(v).close();
+        resolve({ mediaTime: v.currentTime });
+      } catch {
+        fail("its video track holds no frames");
+      }
+    });
+    v.requestVideoFrameCallback((now, frame) => { clearTimeout(timer); resolve(frame); });
+    v.src = url;
   });
 }
 
 async function openClip(file) {
   const url = URL.createObjectURL(file);
   const previous = state.picture;
-  // Whatever the page showed stays until the clip has a frame.
-  if (previous?.drawable === video) closeClip();
+  // Whatever the page showed stays, a clip playing on, until this one has a frame.
+  const v = newVideo();
   let frame;
   try {
-    frame = await firstFrame(url);
+    frame = await firstFrame(v, url);
   } catch (err) {
+    v.remove();
     URL.revokeObjectURL(url);
-    video.removeAttribute("src");
-    say("Cannot play " + file.name + " in this browser (" + err.message + ").");
+    say("Cannot play " + file.name + ": " + err.message +
+      (previous?.kind === "clip" ? "; " + previous.name + " stays open." : "."));
     return;
   } finally {
-    video.onerror = video.onloadedmetadata = null;
+    v.onerror = v.onloadedmetadata = v.onloadeddata = null;
   }
+  closeClip();
+  video.remove();
+  v.id = "clip";
+  video = v;
   // A clip's own range, where it says it, as a picture's is set by hand.
   try {
     const f = new VideoFrame(video);
@@ -635,8 +669,6 @@ async function openClip(file) {
 
 $("open-clip").addEventListener("change", e => { if (e.target.files[0]) openClip(e.target.files[0]); e.target.value = ""; });
 $("play").addEventListener("click", () => { if (video.paused) video.play(); else video.pause(); });
-video.addEventListener("play", () => { $("play").textContent = "Pause"; });
-video.addEventListener("pause", () => { $("play").textContent = "Play"; });
 $("clip-time").addEventListener("input", e => { video.currentTime = Number(e.target.value); });
 $("clip-at").addEventListener("change", e => {
   const t = Number(e.target.value);

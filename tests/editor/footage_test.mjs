@@ -188,6 +188,28 @@ test("a file that is no clip is refused with a message, and the picture stays", 
   assert.ok(await page.isHidden("#clip-controls"));
 });
 
+test("a clip whose video track has no frames is refused in seconds, and the clip open before plays on", async () => {
+  await open("#gamma=2.2");
+  const first = makeClip("first.webm", vp9("yuv420p"));
+  await openClip(first);
+  // A video track of 160x120 and no frames, beside a second of sound.
+  const empty = join(scratch, "noframes.webm");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:d=1:r=25", "-f", "lavfi", "-i", "sine=d=1", "-map", "0:v", "-map", "1:a",
+    "-vf", "select=0", "-c:v", "libvpx-vp9", "-c:a", "libopus", empty]);
+  await page.setInputFiles("#open-clip", empty);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 10000 });
+  assert.equal(await page.textContent("#message"), "Cannot play noframes.webm: its video track holds no frames; first.webm stays open.");
+  assert.equal(await page.evaluate(() => window.gammaEditor.state.picture.name), "first.webm");
+  assert.equal(await page.evaluate(() => document.querySelectorAll("video").length), 1);
+  await page.click("#play");
+  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 10000 });
+  // It plays to its end: the frame rate is the playing test's to hold.
+  const { framesShown, frameTime } = await page.evaluate(() => window.gammaEditor.state);
+  assert.ok(framesShown >= 10 && frameTime >= 0.9, `${framesShown} frames of first.webm shown, the last at ${frameTime} s`);
+  assertLikePreview(await beforeAndAfter(), first, await page.evaluate(() => window.gammaEditor.state.frameTime),
+    moduleTable(["Gamma=2.2"]), false, "first.webm's last frame");
+});
+
 test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks it to 640", async () => {
   await open("#gamma=1.8&black=10&white=240");
   // One-pixel stripes, which any scaling would blur.
