@@ -1,13 +1,19 @@
 // The page itself: the curve canvas, the controls and the preview, all
 // reading and changing the one state object. Runs only in the page.
-import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
+import { curveTable, intoVideoRange, parsePoints, pointsTable } from "./tables.mjs";
 import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
-import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
-import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
+import { describeLevels, percentile, sampledFrames, suggestLevels } from "./levels.mjs";
 import {
-  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram, sampling,
+  copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureLuma, pictureSize,
+} from "./picture.mjs";
+import {
+  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram,
+  sampledLuma, sampling,
 } from "./planes.mjs";
+import {
+  clippingCounts, describeClipping, frameWaveform, lumaWaveform, mappedHistogram, mappedWaveform, markClipping,
+} from "./scopes.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
   removePoint, setBlack, setWhite, startStroke, typePoint,
@@ -57,12 +63,21 @@ function fromEvent(e) {
 function drawCurve() {
   const c = curveCtx, w = curveCanvas.width, h = curveCanvas.height;
   c.clearRect(0, 0, w, h);
-  // The picture's luma histogram, scaled to its tallest bar.
-  const peak = Math.max(1, ...state.histogram);
+  // The picture's luma histogram along the input, scaled to its tallest
+  // bar, and the result's along the output, from the right edge; on a log
+  // scale a spike (a black border) leaves the rest in sight.
+  const log = $("histogram-log").checked, height = n => (log ? Math.log1p(n) : n);
+  const bars = state.histogram.map(height), peak = Math.max(1e-9, ...bars);
   c.fillStyle = "#dcdcd6";
   for (let i = 0; i < 256; i++) {
-    const bar = state.histogram[i] / peak * h;
+    const bar = bars[i] / peak * h;
     c.fillRect(i * SCALE, h - bar, SCALE, bar);
+  }
+  const result = mappedHistogram(state.histogram, state.table).map(height), resultPeak = Math.max(1e-9, ...result);
+  c.fillStyle = "rgba(31, 95, 191, 0.2)";
+  for (let v = 0; v < 256; v++) {
+    const bar = result[v] / resultPeak * w / 4;
+    c.fillRect(w - bar, (255 - v) * SCALE, bar, SCALE);
   }
   c.strokeStyle = "#e6e6e6";
   c.lineWidth = 1;
@@ -92,6 +107,7 @@ function drawCurve() {
       c.stroke();
     });
   }
+  showScopes();
 }
 
 // The axes' numbers, at the centres of their entries.
@@ -326,11 +342,104 @@ function renderPreview() {
     mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
     if (fresh) copyColumns(words(source), words(out), w, 0, edge);
   }
+  if (marking()) markHalves(fresh ? 0 : edge, edge);
   state.shownEdge = edge;
   const from = fresh ? 0 : edge;
   if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
   placeDivider();
 }
+
+// ---- Clipping and the waveform -------------------------------------------
+
+const marking = () => $("mark-clipping").checked;
+
+// The Y' of each pixel shown, for the marks and a still's waveform.
+let lumaCache = {};
+function shownLuma() {
+  const of = state.frame || state.source, full = $("full-range").checked, at = state.frame ? frameSampling(state.frame) : null;
+  if (lumaCache.of !== of || lumaCache.full !== full || lumaCache.at !== at)
+    lumaCache = { of, full, at, luma: at ? sampledLuma(state.frame, at) : pictureLuma(words(state.source), rangeInputs()) };
+  return lumaCache.luma;
+}
+
+// Marks on out where the picture clips: before the edge by its own Y',
+// after it through the table.
+function markHalves(from, edge) {
+  const luma = shownLuma(), full = $("full-range").checked, w = state.out.width;
+  if (from < edge) markClipping(words(state.out), luma, w, from, edge, IDENTITY, full);
+  markClipping(words(state.out), luma, w, edge, w, state.table, full);
+}
+
+// The clipping shares, and the waveform where it is shown.
+function showScopes() {
+  const full = $("full-range").checked;
+  $("clipping").textContent = state.source || state.frame
+    ? describeClipping(clippingCounts(state.histogram, state.table, full), full) : "";
+  drawWaveform();
+}
+
+// A waveform has up to this many columns each side; a clip's counts every
+// fourth row while it plays, as its histogram does.
+const WAVE_COLUMNS = 320, WAVE_LEFT = 30, WAVE_GAP = 14, WAVE_TOP = 10;
+const waveCanvas = $("waveform"), waveCtx = waveCanvas.getContext("2d");
+let waveBase = {};
+function drawWaveform() {
+  if ($("waveform-panel").classList.contains("hidden") || !(state.source || state.frame)) return;
+  const { frame, source } = state, of = frame || source, full = $("full-range").checked;
+  const step = frame && !video.paused ? 4 : 1;
+  if (waveBase.of !== of || waveBase.full !== full || waveBase.step !== step) {
+    const width = frame ? frame.width : source.width, cols = Math.min(WAVE_COLUMNS, width);
+    waveBase = { of, full, step, wave: frame ? frameWaveform(frame, cols, step)
+      : lumaWaveform(shownLuma(), source.width, source.height, cols) };
+  }
+  const before = waveBase.wave, after = mappedWaveform(before, state.table), cols = before.cols;
+  state.waveform = { before, after };
+  resize(waveCanvas, WAVE_LEFT + 2 * cols + WAVE_GAP + 4, 256 + 2 * WAVE_TOP);
+  const W = waveCanvas.width, img = waveCtx.createImageData(W, waveCanvas.height), px = words(img);
+  px.fill(0xff111111);
+  // Brightness by the share of a column's samples at a level, on a root scale.
+  const perColumn = before.rows * (frame ? frame.width : source.width) / cols;
+  const shade = new Uint32Array(256);
+  for (let b = 0; b < 256; b++) {
+    const g = Math.round(b * 1.0), r = Math.round(b * 0.35), bl = Math.round(b * 0.5);
+    shade[b] = (0xff000000 | (bl << 16) | (g << 8) | r) >>> 0;
+  }
+  for (const [wave, x0] of [[before, WAVE_LEFT], [after, WAVE_LEFT + cols + WAVE_GAP]]) {
+    for (let col = 0; col < cols; col++) {
+      for (let v = 0; v < 256; v++) {
+        const n = wave.counts[col * 256 + v];
+        if (!n) continue;
+        const b = Math.min(255, Math.round(60 + 195 * Math.sqrt(Math.min(1, 24 * n / perColumn))));
+        px[(WAVE_TOP + 255 - v) * W + x0 + col] = shade[b];
+      }
+    }
+  }
+  waveCtx.putImageData(img, 0, 0);
+  const c = waveCtx;
+  c.font = "10px system-ui, sans-serif";
+  c.textBaseline = "middle";
+  for (const v of [0, 16, 128, 235, 255]) {
+    const y = WAVE_TOP + 255 - v + 0.5, line = v === 16 || v === 235;
+    c.strokeStyle = line ? "rgba(255, 190, 60, 0.9)" : "rgba(255, 255, 255, 0.18)";
+    c.setLineDash(line ? [4, 3] : []);
+    for (const x0 of [WAVE_LEFT, WAVE_LEFT + cols + WAVE_GAP]) {
+      c.beginPath(); c.moveTo(x0, y); c.lineTo(x0 + cols, y); c.stroke();
+    }
+    c.fillStyle = line ? "#ffbe3c" : "#bbb";
+    c.fillText(String(v), 4, y + (v === 16 ? 4 : v === 0 ? -3 : v === 255 ? 3 : 0));
+  }
+  c.setLineDash([]);
+  c.fillStyle = "#ddd";
+  c.textBaseline = "top";
+  c.fillText("before", WAVE_LEFT + 4, WAVE_TOP + 2);
+  c.fillText("after", WAVE_LEFT + cols + WAVE_GAP + 4, WAVE_TOP + 2);
+}
+$("show-waveform").addEventListener("change", e => {
+  $("waveform-panel").classList.toggle("hidden", !e.target.checked);
+  drawWaveform();
+});
+$("mark-clipping").addEventListener("change", () => { state.shownEdge = -1; renderPreview(); });
+$("histogram-log").addEventListener("change", () => drawCurve());
 
 function placeDivider() {
   const divider = $("divider");
@@ -381,10 +490,40 @@ function showFrame(frame) {
   renderPreview();
 }
 
+// The range a picture is read in, and why: "still", "tagged" (the clip
+// says), "untagged" (it does not) or "set" (by hand).
+let rangeWhy = "still";
+function showRange() {
+  const full = $("full-range").checked;
+  const range = full ? "full range (Y' 0 to 255)" : "video range (Y' 16 to 235)";
+  const why = {
+    still: "PNG and JPEG pictures are",
+    tagged: "the clip says so",
+    untagged: "the clip does not say, and most clips are",
+    set: "as set here",
+  }[rangeWhy];
+  $("range-note").textContent = "Read as " + range + ": " + why + ".";
+}
+
+// What belongs to the picture shown leaves with it.
+function forgetLevels() {
+  $("levels-note").textContent = "";
+  $("video-range-choice").classList.add("hidden");
+  const clip = state.picture?.kind === "clip";
+  $("levels-from-label").classList.toggle("hidden", !clip);
+  if (!clip) $("levels-from").value = "frame";
+  $("levels-frames-label").classList.toggle("hidden", !clip || $("levels-from").value !== "clip");
+}
+
 function setPicture(picture) {
   closeClip();
   if (state.picture && state.picture.drawable.close) state.picture.drawable.close();
   state.picture = picture;
+  // Stills are full range unless the person says otherwise.
+  $("full-range").checked = true;
+  rangeWhy = "still";
+  showRange();
+  forgetLevels();
   grab();
   update();
 }
@@ -414,19 +553,38 @@ function testPicture() {
   return { drawable: canvas, width: w, height: h, kind: "test", name: "" };
 }
 
+// The most pixels this browser's canvas holds by area (16384 x 16384 draws;
+// larger ones read back as zeros, with no error): a picture past it would
+// show and count pixels that were never read.
+const MAX_PIXELS = 16384 * 16384;
+const millions = n => (n / 1e6).toFixed(1) + " million";
+function tooLarge(name, format, width, height) {
+  if (width * height <= MAX_PIXELS) return false;
+  say("Cannot open " + name + ": this " + format + " is " + width + "×" + height + " pixels (" + millions(width * height) +
+    "); the page reads pictures of at most " + MAX_PIXELS.toLocaleString("en") + " pixels (" + millions(MAX_PIXELS) +
+    ", 16384×16384). The picture shown stays.");
+  return true;
+}
+
 async function openImage(file) {
+  // The header's size first: a picture too large is not decoded at all.
+  const size = pictureSize(new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer()));
+  if (size && tooLarge(file.name, size.format, size.width, size.height)) return;
   let bitmap;
   try {
     bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
   } catch (err) {
     // Say why where the header tells: most often a picture larger than
     // the browser decodes.
-    const size = pictureSize(new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer()));
     say(size
       ? "Cannot open " + file.name + ": the browser does not decode this " + size.format + " of " +
         size.width + "×" + size.height + " pixels (" + (size.width * size.height / 1e6).toFixed(1) +
         " million); it is too large, or damaged."
       : "Cannot open " + file.name + " as a PNG or JPEG picture.");
+    return;
+  }
+  if (tooLarge(file.name, "picture", bitmap.width, bitmap.height)) {
+    bitmap.close();
     return;
   }
   say("");
@@ -436,7 +594,7 @@ async function openImage(file) {
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
 // A clip's frame converts by the range, its "before" half too.
-$("full-range").addEventListener("change", () => { state.shownEdge = -1; analyse(); update(); });
+$("full-range").addEventListener("change", () => { rangeWhy = "set"; showRange(); state.shownEdge = -1; analyse(); update(); });
 $("actual-size").addEventListener("change", e => {
   state.actualSize = e.target.checked;
   document.body.classList.toggle("actual-size", state.actualSize);
@@ -451,7 +609,12 @@ $("actual-size").addEventListener("change", e => {
 let video = $("clip");
 function watchVideo(v) {
   v.addEventListener("play", () => { if (v === video) $("play").textContent = "Pause"; });
-  v.addEventListener("pause", () => { if (v === video) $("play").textContent = "Play"; });
+  v.addEventListener("pause", () => {
+    if (v !== video) return;
+    $("play").textContent = "Play";
+    // Paused, the frame's histogram and waveform count every row again.
+    if (state.frame) { analyse(); drawCurve(); }
+  });
   return v;
 }
 watchVideo(video);
@@ -549,6 +712,7 @@ async function showFrameInWorkers(frame) {
     return;
   }
   parts.forEach((part, k) => words(out).set(pixels[k], part.r0 * out.width));
+  if (marking()) markHalves(0, edge);
   state.shownEdge = edge;
   previewCtx.putImageData(out, 0, 0);
   placeDivider();
@@ -645,14 +809,19 @@ async function openClip(file) {
   v.id = "clip";
   video = v;
   // A clip's own range, where it says it, as a picture's is set by hand.
+  rangeWhy = "untagged";
+  $("full-range").checked = false;
   try {
     const f = new VideoFrame(video);
     $("full-range").checked = f.colorSpace.fullRange === true;
+    if (typeof f.colorSpace.fullRange === "boolean") rangeWhy = "tagged";
     f.close();
   } catch {}
+  showRange();
   say("");
   if (previous?.drawable.close) previous.drawable.close();
   state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
+  forgetLevels();
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;
   $("clip-controls").classList.remove("hidden");
@@ -678,18 +847,111 @@ $("clip-at").addEventListener("change", e => {
 
 // ---- Auto levels ---------------------------------------------------------
 
-// Black, White and Gamma from the picture's luma, by gammahost levels' rule.
-$("auto-levels").addEventListener("click", () => {
+// Black, White and Gamma from the luma, by gammahost levels' rule: of the
+// picture or the frame on screen, or of frames spread over the whole clip
+// as --sample N picks them.
+let levelsRun = null;
+function clipPercent() {
   const text = $("auto-clip").value.trim();
   const micro = scaledDecimal(text, 1e6, 50);
   if (Number.isNaN(micro) || micro >= 50e6) {
     say("Clipping takes a percentage from 0 to below 50 with at most 6 decimals, not \"" + text + "\".");
+    return NaN;
+  }
+  return micro / 1e6;
+}
+
+function applyLevels(counts, clip, of) {
+  const levels = suggestLevels(counts, clip);
+  Object.assign(state, { mode: "curve", black: levels.black, white: levels.white, gamma: levels.gamma, selected: -1 });
+  $("levels-note").textContent = describeLevels(levels, clip, of);
+  // For video-range footage, the same curve kept inside 16..235.
+  $("video-range-choice").classList.toggle("hidden", $("full-range").checked);
+  say("");
+  update();
+}
+
+$("auto-levels").addEventListener("click", async () => {
+  if (levelsRun) return;
+  const clip = clipPercent();
+  if (Number.isNaN(clip)) return;
+  if (state.picture?.kind !== "clip" || $("levels-from").value !== "clip") {
+    applyLevels(state.histogram, clip, state.picture?.kind === "clip" ? "the frame's luma" : "the picture's luma");
     return;
   }
-  const clip = micro / 1e6, levels = suggestLevels(state.histogram, clip);
-  Object.assign(state, { mode: "curve", black: levels.black, white: levels.white, gamma: levels.gamma, selected: -1 });
-  $("levels-note").textContent = describeLevels(levels, clip);
-  say("");
+  const text = $("levels-frames").value.trim();
+  if (!/^\d{1,6}$/.test(text) || Number(text) < 1) {
+    say("Whole clip takes a number of frames from 1 to 999999, not \"" + text + "\".");
+    return;
+  }
+  levelsRun = clipRun;
+  $("auto-levels").disabled = true;
+  try {
+    const read = await clipLevels(Number(text));
+    if (read) {
+      applyLevels(read.counts, clip, read.of);
+      $("levels-note").textContent += read.more;
+    }
+  } catch (err) {
+    say("Whole-clip levels stopped: " + err.message + ".");
+  } finally {
+    levelsRun = null;
+    $("auto-levels").disabled = false;
+  }
+});
+
+// The frame the clip shows once a seek to t is done, in its planes, and
+// its time. A seek that brings no new frame keeps the one shown.
+function seekFrame(t) {
+  return new Promise(resolve => {
+    let done = false;
+    const finish = async time => {
+      if (done) return;
+      done = true;
+      resolve({ time, planes: await readPlanes() });
+    };
+    video.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
+    video.addEventListener("seeked", () => setTimeout(() => finish(video.currentTime), 500), { once: true });
+    video.currentTime = t;
+  });
+}
+
+// The luma histogram of the frames of the clip that gammahost levels
+// --sample n reads, each found by a seek; null when another clip opened
+// meanwhile. The frames' length is the clip's end less its last frame's
+// time, which takes a constant rate from the start.
+async function clipLevels(n) {
+  const run = clipRun, duration = video.duration, back = state.frameTime;
+  const progress = text => { $("levels-note").textContent = text; };
+  video.pause();
+  progress("Finding the clip's frame rate…");
+  const last = await seekFrame(duration);
+  if (run !== clipRun) return null;
+  const period = duration - last.time;
+  if (!(period > 0) || !Number.isFinite(duration)) throw new Error("the clip's last frame lies at its end, so its frame rate is unknown");
+  const total = Math.max(1, Math.round(duration / period));
+  const frames = sampledFrames(total, duration, n), counts = new Array(256).fill(0);
+  for (const [k, f] of frames.entries()) {
+    progress(`Reading frame ${k + 1} of ${frames.length} (frame ${f} of ${total})…`);
+    const { planes } = await seekFrame((f + 0.5) * period);
+    if (run !== clipRun) return null;
+    if (!planes) throw new Error("the browser gives this clip's frames in RGB, not in their Y' planes");
+    planeHistogram(planes, 1).forEach((c, v) => { counts[v] += c; });
+  }
+  await seekFrame(back);
+  const what = frames.length === total ? `all ${total} of the clip's frames` : `${frames.length} of the clip's ${total} frames`;
+  return { counts, of: `the luma of ${what}`, more: ` They are the frames gammahost levels --sample ${n} reads.` };
+}
+
+$("levels-from").addEventListener("change", () => {
+  $("levels-frames-label").classList.toggle("hidden", $("levels-from").value !== "clip");
+});
+$("keep-video-range").addEventListener("click", () => {
+  state.table = intoVideoRange(curveTable(state.gamma, state.black, state.white));
+  state.mode = "freehand";
+  state.selected = -1;
+  $("video-range-choice").classList.add("hidden");
+  $("levels-note").textContent += " Kept inside 16 to 235.";
   update();
 });
 

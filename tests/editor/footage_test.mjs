@@ -3,6 +3,7 @@
 // pictures at full size in the 1:1 view; a frame held against gammahost
 // preview of the same frame.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
@@ -235,7 +236,7 @@ test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks
   assert.deepEqual(size, [w, h, w], "the picture's own pixels, one to each of the screen's");
   const [b, a] = await beforeAndAfter();
   assert.ok(b.equals(rgbOf(file)), "before: the picture as it is");
-  assertMapped(b, a, moduleTable(["Gamma=1.8", "BlackLevel=10", "WhiteLevel=240"]), false, "1:1");
+  assertMapped(b, a, moduleTable(["Gamma=1.8", "BlackLevel=10", "WhiteLevel=240"]), true, "1:1, full range as a PNG is");
   assert.ok(await page.$eval("#preview-scroll", e => e.scrollWidth > e.clientWidth), "wider than the page: it scrolls");
   await page.uncheck("#actual-size");
   assert.equal(await page.$eval("#preview", c => c.width), 640);
@@ -280,6 +281,110 @@ test("the page's frame agrees with gammahost preview of the same frame", async t
       assert.ok(d[half].max <= 2 && d[half].mean < 0.5, `${name}, ${half}: ${JSON.stringify(d[half])}`);
     if (name.includes("clip")) assert.ok(d.afterClipped.pixels > 1000, name + ": colours that clip");
   }
+});
+
+// The frame's Y' plane, width x height bytes, as ffmpeg decodes it.
+function lumaPlane(file, at, width, height) {
+  return ffmpeg(["-ss", String(at), "-i", file, "-frames:v", "1", "-f", "rawvideo", "-"]).subarray(0, width * height);
+}
+
+test("Auto levels over the whole clip reads the frames gammahost levels --sample N reads, and gives its settings", async t => {
+  const h264Plays = await open("").then(() => page.evaluate(() =>
+    document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"'))) === "probably";
+  // Each frame a level of its own, so that another frame read gives other
+  // levels; over 300 frames a sample gammahost seeks to each one's time.
+  const levelled = (name, seconds, options) => {
+    const file = join(scratch, name);
+    ffmpeg(["-f", "lavfi", "-i", `color=c=gray:s=160x120:r=25:d=${seconds}`, "-vf",
+      "format=yuv444p,geq=lum='mod(20+3*N\\,190)+X/8':cb=128:cr=128", ...TAGS, ...options, file]);
+    return file;
+  };
+  const four = levelled("four.webm", 4, vp9("yuv420p")), moving = levelled("moving.webm", 13.2, vp9("yuv420p"));
+  const cases = [[four, 10], [four, 7], [four, 200], [moving, 1], [moving, 2]];
+  if (h264Plays) {
+    cases.push([levelled("four.mp4", 4, h264), 10]);
+  }
+  for (const [file, n] of cases) {
+    const label = `${basename(file)}, --sample ${n}`;
+    await open("#gamma=1.3");
+    await openClip(file);
+    await page.selectOption("#levels-from", "clip");
+    await page.fill("#levels-frames", String(n));
+    await page.click("#auto-levels");
+    await page.waitForFunction(() => !document.getElementById("auto-levels").disabled &&
+      /^Black/.test(document.getElementById("levels-note").textContent), null, { timeout: 60000 });
+    const report = gammahost(["levels", file, "--sample", String(n)]).toString();
+    const want = /--set BlackLevel=(\d+) --set WhiteLevel=(\d+) --set Gamma=([\d.]+)/.exec(report).slice(1);
+    const frames = /: (\d+) of (\d+) frames/.exec(report) || /: (\d+) frames? of \S+ spread over [\d.]+ s \(about (\d+) frames\)/.exec(report);
+    t.diagnostic(label + ": " + report.split("\n")[0]);
+    assert.deepEqual([await page.inputValue("#black-number"), await page.inputValue("#white-number"), await page.inputValue("#gamma-number")],
+      [want[0], want[1], Number(want[2]).toFixed(3)], label);
+    const note = await page.textContent("#levels-note");
+    assert.match(note, new RegExp(`They are the frames gammahost levels --sample ${n} reads\\.$`), label);
+    const read = frames[1] === frames[2] ? `all ${frames[2]} of the clip's frames` : `${frames[1]} of the clip's ${frames[2]} frames`;
+    assert.match(note, new RegExp(`the luma of ${read} `), label);
+    // Video range: the same curve inside 16..235, as gammahost ini --range video makes it.
+    assert.ok(await page.isVisible("#keep-video-range"), label);
+    await page.click("#keep-video-range");
+    const ini = gammahost(["ini", env("GF_MODULE"), "--range", "video", "--set", "BlackLevel=" + want[0],
+      "--set", "WhiteLevel=" + want[1], "--set", "Gamma=" + want[2]]);
+    assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"), label);
+  }
+});
+
+test("the clipping shares are gammahost preview's for the same frame and table", async () => {
+  const sets = ["Gamma=1.6", "BlackLevel=30", "WhiteLevel=200"];
+  await open("#gamma=1.6&black=30&white=200");
+  const file = makeClip("clipping.webm", vp9("yuv420p"));
+  await openClip(file);
+  await showTime(0.4, "field");
+  assert.equal(await page.textContent("#range-note"), "Read as video range (Y' 16 to 235): the clip says so.");
+  const png = join(scratch, "clipping.png");
+  const run = spawnSync(env("GF_GAMMAHOST"), ["preview", env("GF_MODULE"), file, "--at", "0.4", "--output", png,
+    ...sets.flatMap(s => ["--set", s])], { encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  const stderr = run.stderr;
+  const m = /after the table ([\d.]+ %) of its luma lies below 16 and ([\d.]+ %) above 235 \(([\d.]+ %) and ([\d.]+ %) before\)/.exec(stderr);
+  assert.ok(m, "preview's note: " + stderr);
+  assert.equal(await page.textContent("#clipping"), `After the table ${m[1]} of the luma lies below 16 and ${m[2]} above 235 ` +
+    `(${m[3]} and ${m[4]} before), which a player shows as plain black and plain white.`);
+});
+
+test("the waveform's columns count the frame's own Y', before the table and after it", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const [w, h] = [480, 90];
+  const file = makeClip("waveform.webm", vp9("yuv420p"), "null", `${w}x${h}`);
+  await openClip(file);
+  await page.check("#show-waveform");
+  await showTime(0.4, "field");
+  const got = await page.evaluate(() => {
+    const { before, after } = window.gammaEditor.state.waveform;
+    const b64 = counts => {
+      const bytes = new Uint8Array(counts.buffer);
+      let s = "";
+      for (let i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+      return btoa(s);
+    };
+    return { cols: before.cols, before: b64(before.counts), after: b64(after.counts) };
+  });
+  const counts = b64 => new Uint32Array(new Uint8Array(Buffer.from(b64, "base64")).buffer);
+  const y = lumaPlane(file, 0.4, w, h), table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const want = [new Uint32Array(320 * 256), new Uint32Array(320 * 256)];
+  for (let p = 0; p < w * h; p++) {
+    const col = Math.floor((p % w) * 320 / w);
+    want[0][col * 256 + y[p]]++;
+    want[1][col * 256 + table[y[p]]]++;
+  }
+  assert.equal(got.cols, 320);
+  assert.deepEqual(counts(got.before), want[0], "before");
+  assert.deepEqual(counts(got.after), want[1], "after");
+  // Live while the clip plays: the waveform follows the frame shown.
+  await page.click("#play");
+  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.gammaEditor.state.waveform.before.rows === 90);
+  const last = await page.evaluate(() => window.gammaEditor.state.frameTime);
+  const total = await page.evaluate(() => window.gammaEditor.state.waveform.before.counts.reduce((a, b) => a + b));
+  assert.equal(total, w * h, "the paused last frame, every row (" + last + " s)");
 });
 
 test("the page made no network request and logged no error", () => {

@@ -407,9 +407,11 @@ async function previewPixels(side, row) {
 test("the preview maps the test picture's grey ramp through the table", async () => {
   const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
   await open("#gamma=1.6&black=16&white=235");
-  const video = await previewPixels("after", 10);
-  await page.check("#full-range");
+  // A still is read as full range until told otherwise.
+  assert.equal(await page.isChecked("#full-range"), true);
   const full = await previewPixels("after", 10);
+  await page.uncheck("#full-range");
+  const video = await previewPixels("after", 10);
   const row = data => Array.from({ length: 256 }, (_, v) => data.slice(8 * v, 8 * v + 3));
   // Full range: Y' is the grey level itself.
   assert.deepEqual(row(full), table.map(v => [v, v, v]));
@@ -466,6 +468,74 @@ test("Open image takes a JPEG and refuses a file that is no picture", async () =
   await page.waitForFunction(() => document.getElementById("message").textContent !== "");
   assert.match(await page.textContent("#message"), /Cannot open notes.png/);
   assert.equal(await page.evaluate(() => document.getElementById("preview").width), 40, "the last picture stays");
+});
+
+test("a still is read as full range unless the person says otherwise, and the page says which", async () => {
+  await open("");
+  const note = () => page.textContent("#range-note");
+  assert.equal(await note(), "Read as full range (Y' 0 to 255): PNG and JPEG pictures are.");
+  await page.uncheck("#full-range");
+  assert.equal(await note(), "Read as video range (Y' 16 to 235): as set here.");
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 4, "x") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  assert.equal(await page.isChecked("#full-range"), true, "a picture opened is full range again");
+  assert.equal(await note(), "Read as full range (Y' 0 to 255): PNG and JPEG pictures are.");
+  // Its histogram spans 0 to 255, one sample a level a row.
+  assert.deepEqual(await page.evaluate(() => window.gammaEditor.state.histogram), new Array(256).fill(4));
+});
+
+test("the clipping shares and marks show what the table sends to black and white", async () => {
+  await open("#gamma=1.0&black=16&white=235");
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 8, "x") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  // Levels 0..16 go to 0 and 235..255 to 255: 17 and 21 of the 256.
+  assert.equal(await page.textContent("#clipping"), "After the table 6.6 % of the luma lies at 0 and 8.2 % at 255 " +
+    "(0.4 % and 0.4 % before), which a player shows as plain black and plain white.");
+  await page.uncheck("#full-range");
+  // Read as video range, grey v is Y' 16 + 219 v / 255: all inside 16..235
+  // before; the table sends Y' up to 29 below 16 (16 greys, 6.25 %, which
+  // "%.1f" prints as 6.2) and from 222 above 235 (20 greys).
+  assert.match(await page.textContent("#clipping"), /^After the table 6\.2 % of the luma lies below 16 and 7\.8 % above 235 \(0\.0 % and 0\.0 % before\)/);
+  await page.check("#full-range");
+  await page.check("#mark-clipping");
+  await page.press("#divider", "Home");
+  const table = moduleTable(["Gamma=1.0", "BlackLevel=16", "WhiteLevel=235"]);
+  const stripe = (x, y) => ((x + y) & 7) < 4;
+  for (const row of [0, 3]) {
+    const data = await previewRow(row);
+    for (let x = 0; x < 256; x++) {
+      const got = data.slice(4 * x, 4 * x + 3), out = table[x];
+      const want = !stripe(x, row) || (out > 0 && out < 255) ? [out, out, out] : out === 255 ? [255, 32, 32] : [32, 96, 255];
+      assert.deepEqual(got, want, `row ${row}, grey ${x}`);
+    }
+  }
+  // All "before": the picture's own 0 and 255 are marked (row 1 has
+  // stripes at both ends).
+  await page.press("#divider", "End");
+  const before = await previewRow(1);
+  assert.deepEqual([before.slice(0, 3), before.slice(4, 7), before.slice(4 * 255, 4 * 255 + 3)], [[32, 96, 255], [1, 1, 1], [255, 32, 32]]);
+});
+
+test("a picture larger than the canvas holds is refused with the limit, and the picture shown stays", async () => {
+  await open("");
+  // Only the header: the page refuses by the size it states, before decoding.
+  const png = (w, h) => {
+    const b = Buffer.alloc(33);
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]).copy(b);
+    b.write("IHDR", 12, "latin1");
+    b.writeUInt32BE(w, 16);
+    b.writeUInt32BE(h, 20);
+    b[24] = 8; b[25] = 2;
+    return b;
+  };
+  for (const [w, h, millions] of [[20000, 20000, "400.0"], [16385, 16384, "268.5"]]) {
+    await page.setInputFiles("#open-image", { name: "huge.png", mimeType: "image/png", buffer: png(w, h) });
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "");
+    assert.equal(await page.textContent("#message"), `Cannot open huge.png: this PNG is ${w}×${h} pixels (${millions} million); ` +
+      "the page reads pictures of at most 268,435,456 pixels (268.4 million, 16384×16384). The picture shown stays.");
+    assert.equal(await page.evaluate(() => window.gammaEditor.state.picture.kind), "test");
+    await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+  }
 });
 
 test("screenshot of the page", async () => {

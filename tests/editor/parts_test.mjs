@@ -9,9 +9,13 @@ import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/li
 import {
   addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
 } from "../../editor/parts/model.mjs";
-import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
+import { describeLevels, percentile, sampledFrames, suggestLevels } from "../../editor/parts/levels.mjs";
+import {
+  HIGH_MARK, LOW_MARK, clippingCounts, describeClipping, frameWaveform, mappedHistogram, mappedWaveform, markClipping,
+  onStripe, tenths,
+} from "../../editor/parts/scopes.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "../../editor/parts/picture.mjs";
-import { curveTable } from "../../editor/parts/tables.mjs";
+import { curveTable, intoVideoRange } from "../../editor/parts/tables.mjs";
 import { IDENTITY, bands, conversion, converterSource, convertColumns, planeHistogram, sampling } from "../../editor/parts/planes.mjs";
 import { runInNewContext } from "node:vm";
 import { keyPointCases, levelsCases, mappedExactly, profileCases, settingValueCases } from "./helpers.mjs";
@@ -376,4 +380,77 @@ test("a frame's histogram counts its Y' in the picture, not the rows' padding, o
   const bins = counts => Object.fromEntries(counts.flatMap((c, v) => (c ? [[v, c]] : [])));
   assert.deepEqual(bins(planeHistogram(frame)), { 0: 1, 1: 1, 2: 1, 3: 1, 10: 8 });
   assert.deepEqual(bins(planeHistogram(frame, 2)), { 0: 1, 2: 1, 10: 4 });
+});
+
+test("a whole clip's levels read the frames that gammahost levels --sample picks", () => {
+  const cases = [
+    // [frames in the clip, seconds, N, the frames read]
+    [100, 4, 10, [5, 15, 25, 35, 45, 55, 65, 75, 85, 95]],
+    [7, 0.28, 3, [1, 3, 5]],
+    [5, 0.2, 5, [0, 1, 2, 3, 4]],
+    [5, 0.2, 9, [0, 1, 2, 3, 4]],
+    // Up to 300 frames a sample they are picked from the frames in order.
+    [300, 12, 1, [150]],
+    [3000, 120, 10, [150, 450, 750, 1050, 1350, 1650, 1950, 2250, 2550, 2850]],
+    // Longer, each is the first frame at or after the middle of its share of the time.
+    [326, 13.04, 1, [163]],
+    [3001, 120.04, 10, [151, 451, 751, 1051, 1351, 1651, 1951, 2251, 2551, 2851]],
+    [301, 12.04, 1, [151]],
+  ];
+  for (const [total, seconds, n, want] of cases) assert.deepEqual(sampledFrames(total, seconds, n), want, `${total} frames, N ${n}`);
+});
+
+test("the clipping shares are counted and worded as gammahost preview words them", () => {
+  const counts = new Array(256).fill(0);
+  counts[0] = 1; counts[10] = 3; counts[16] = 4; counts[100] = 80; counts[236] = 7; counts[255] = 5;
+  const table = curveTable(1000, 16, 235);  // 0..16 to 0, 235..255 to 255
+  const video = clippingCounts(counts, table, false), full = clippingCounts(counts, table, true);
+  assert.deepEqual(video, { total: 100, belowBefore: 4, aboveBefore: 12, belowAfter: 8, aboveAfter: 12 });
+  assert.deepEqual(full, { total: 100, belowBefore: 1, aboveBefore: 5, belowAfter: 8, aboveAfter: 12 });
+  assert.equal(describeClipping(video, false), "After the table 8.0 % of the luma lies below 16 and 12.0 % above 235 " +
+    "(4.0 % and 12.0 % before), which a player shows as plain black and plain white.");
+  assert.equal(describeClipping(full, true), "After the table 8.0 % of the luma lies at 0 and 12.0 % at 255 " +
+    "(1.0 % and 5.0 % before), which a player shows as plain black and plain white.");
+  assert.equal(describeClipping(clippingCounts(new Array(256).fill(0), table, false), false), "");
+  // "%.1f": exact halves to even, the rest to the nearest.
+  for (const [share, text] of [[0.25, "0.2"], [0.75, "0.8"], [12.25, "12.2"], [0.35, "0.3"], [16.44, "16.4"], [99.96, "100.0"], [0, "0.0"]])
+    assert.equal(tenths(share), text, String(share));
+});
+
+test("a waveform counts each column's Y', and through the table each count moves to its output", () => {
+  // 4x3, stride 5 (the padding is never counted), in 2 columns.
+  const y = Uint8Array.from([10, 20, 30, 40, 99, 10, 10, 30, 30, 99, 50, 20, 40, 40, 99]);
+  const frame = { width: 4, height: 3, y, yStride: 5 };
+  const at = (wave, col, v) => wave.counts[col * 256 + v];
+  const wave = frameWaveform(frame, 2);
+  assert.deepEqual([wave.cols, wave.rows], [2, 3]);
+  assert.deepEqual([at(wave, 0, 10), at(wave, 0, 20), at(wave, 0, 50), at(wave, 1, 30), at(wave, 1, 40)], [3, 2, 1, 3, 3]);
+  assert.equal(wave.counts.reduce((a, b) => a + b), 12);
+  assert.equal(frameWaveform(frame, 2, 2).counts.reduce((a, b) => a + b), 8, "every second row");
+  const table = Uint8Array.from({ length: 256 }, (_, v) => (v < 25 ? 0 : 255));
+  const mapped = mappedWaveform(wave, table);
+  assert.deepEqual([at(mapped, 0, 0), at(mapped, 0, 255), at(mapped, 1, 255)], [5, 1, 6]);
+  assert.deepEqual(mappedHistogram([2, 3, ...new Array(254).fill(0)], table).slice(0, 1), [5]);
+});
+
+test("clipping marks stripe the pixels the table sends to the bottom or the top, in the columns asked", () => {
+  const width = 8, height = 8, luma = new Uint8Array(width * height);
+  for (let p = 0; p < luma.length; p++) luma[p] = [5, 100, 250, 16][p % 4];
+  const table = curveTable(1000, 16, 235);
+  for (const full of [false, true]) {
+    const dst = new Uint32Array(width * height).fill(7);
+    markClipping(dst, luma, width, 2, 8, table, full);
+    for (let p = 0; p < dst.length; p++) {
+      const x = p % width, out = table[luma[p]];
+      const high = full ? out === 255 : out > 235, low = full ? out === 0 : out < 16;
+      const want = x >= 2 && onStripe(x, Math.floor(p / width)) ? (high ? HIGH_MARK : low ? LOW_MARK : 7) : 7;
+      assert.equal(dst[p], want, `full ${full}, pixel ${p}`);
+    }
+  }
+});
+
+test("a table kept inside video range is scaled into 16..235 as gammahost's --range video scales it", () => {
+  const table = Uint8Array.from({ length: 256 }, (_, i) => i);
+  const video = intoVideoRange(table);
+  assert.deepEqual([video[0], video[1], video[128], video[254], video[255]], [16, 17, 126, 234, 235]);
 });
