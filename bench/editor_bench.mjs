@@ -109,12 +109,16 @@ async function clip() {
   const file = join(scratch, "clip-1080p.mp4");
   ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=1920x1080:d=4:r=25", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
     "-colorspace", "smpte170m", "-color_range", "tv", file]);
-  for (const actual of [false, true]) {
+  for (const [waveform, actual] of [[false, false], [false, true], [true, false], [true, true]]) {
     await page.setChecked("#actual-size", actual);
+    await page.setChecked("#show-waveform", waveform);
     await page.setInputFiles("#open-clip", file);
     await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "clip-1080p.mp4" &&
       window.gammaEditor.state.frameTime === 0);
     await checkClipRow("1080p clip", file);
+    // The waveform of the first frame counts each of its pixels once.
+    if (waveform && await page.evaluate(() => window.gammaEditor.state.waveform.before.counts.reduce((a, b) => a + b)) !== 1920 * 1080)
+      throw new Error("the waveform does not count the frame's pixels");
     const run = await page.evaluate(async () => {
       const v = document.getElementById("clip"), s = window.gammaEditor.state;
       const shown0 = s.framesShown, t0 = performance.now();
@@ -125,7 +129,7 @@ async function clip() {
     });
     await checkClipRow("1080p clip, its last frame", file);
     const size = await page.$eval("#preview", c => c.width + "x" + c.height);
-    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
+    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped), waveform ${waveform ? "on" : "off"}: ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
       `in ${run.seconds.toFixed(2)} s, ${(run.frames / run.seconds).toFixed(1)} frames a second; the player dropped ${run.dropped} of ${run.decoded}`);
   }
 }

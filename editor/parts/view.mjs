@@ -885,7 +885,8 @@ $("auto-levels").addEventListener("click", async () => {
     return;
   }
   levelsRun = clipRun;
-  $("auto-levels").disabled = true;
+  // The seeks are the levels' own until they are done.
+  for (const id of ["auto-levels", "play", "clip-time", "clip-at"]) $(id).disabled = true;
   try {
     const read = await clipLevels(Number(text));
     if (read) {
@@ -896,7 +897,7 @@ $("auto-levels").addEventListener("click", async () => {
     say("Whole-clip levels stopped: " + err.message + ".");
   } finally {
     levelsRun = null;
-    $("auto-levels").disabled = false;
+    for (const id of ["auto-levels", "play", "clip-time", "clip-at"]) $(id).disabled = false;
   }
 });
 
