@@ -128,3 +128,63 @@ export function applyLink(s, parsed) {
     s.table = parsed.table;
   }
 }
+
+// ---- Undo and redo -------------------------------------------------------
+
+// What makes the table: the mode and its settings, and the table itself.
+export function snapshot(s) {
+  return {
+    mode: s.mode, gamma: s.gamma, black: s.black, white: s.white, interp: s.interp,
+    points: s.points.map(p => [p[0], p[1]]), table: Uint8Array.from(s.table),
+  };
+}
+
+function sameSnapshot(a, b) {
+  return a.mode === b.mode && a.gamma === b.gamma && a.black === b.black && a.white === b.white &&
+    a.interp === b.interp && a.points.length === b.points.length &&
+    a.points.every((p, k) => p[0] === b.points[k][0] && p[1] === b.points[k][1]) &&
+    a.table.every((v, i) => v === b.table[i]);
+}
+
+// The states before the one shown, and those undone after it.
+const HISTORY_LIMIT = 500;
+export function newHistory(s) {
+  return { past: [], future: [], current: snapshot(s) };
+}
+
+// After a change settles: the state before it can be undone. A change that
+// leaves everything as it was is none. Whether it was one.
+export function record(h, s) {
+  const now = snapshot(s);
+  if (sameSnapshot(now, h.current)) return false;
+  h.past.push(h.current);
+  if (h.past.length > HISTORY_LIMIT) h.past.shift();
+  h.future = [];
+  h.current = now;
+  return true;
+}
+
+function restore(s, snap) {
+  Object.assign(s, {
+    mode: snap.mode, gamma: snap.gamma, black: snap.black, white: snap.white, interp: snap.interp,
+    points: snap.points.map(p => [p[0], p[1]]), table: Uint8Array.from(snap.table), selected: -1,
+  });
+}
+
+// The state before the last change, or after the last one undone: false
+// when there is none.
+export function undo(h, s) {
+  if (!h.past.length) return false;
+  h.future.push(h.current);
+  h.current = h.past.pop();
+  restore(s, h.current);
+  return true;
+}
+
+export function redo(h, s) {
+  if (!h.future.length) return false;
+  h.past.push(h.current);
+  h.current = h.future.pop();
+  restore(s, h.current);
+  return true;
+}

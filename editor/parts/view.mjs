@@ -15,8 +15,8 @@ import {
   clippingCounts, describeClipping, frameWaveform, lumaWaveform, mappedHistogram, mappedWaveform, markClipping,
 } from "./scopes.mjs";
 import {
-  addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
-  removePoint, setBlack, setWhite, startStroke, typePoint,
+  addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newHistory, newState,
+  pointNear, record, redo, removePoint, setBlack, setWhite, startStroke, typePoint, undo,
 } from "./model.mjs";
 
 const $ = id => document.getElementById(id);
@@ -43,7 +43,38 @@ function update() {
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
   drawCurve();
   renderPreview();
+  remember();
 }
+
+// ---- Undo and redo -------------------------------------------------------
+
+// Each change of the table can be undone: a drag (of a slider, a point, a
+// freehand stroke) as one, once the pointer lets go.
+let edits = null, pointerHeld = false;
+function remember() {
+  if (!edits || pointerHeld) return;
+  record(edits, state);
+  $("undo").disabled = edits.past.length === 0;
+  $("redo").disabled = edits.future.length === 0;
+}
+window.addEventListener("pointerdown", () => { pointerHeld = true; }, true);
+for (const type of ["pointerup", "pointercancel"])
+  window.addEventListener(type, () => { pointerHeld = false; remember(); });
+function step(back) {
+  if (!(back ? undo : redo)(edits, state)) return;
+  say("");
+  update();
+}
+$("undo").addEventListener("click", () => step(true));
+$("redo").addEventListener("click", () => step(false));
+document.addEventListener("keydown", e => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "z") return;
+  // A text field undoes its own typing.
+  const t = e.target;
+  if (t instanceof HTMLInputElement && t.type !== "range" && t.type !== "checkbox" && t.type !== "radio") return;
+  e.preventDefault();
+  step(!e.shiftKey);
+});
 
 // ---- Curve canvas --------------------------------------------------------
 
@@ -996,9 +1027,11 @@ function applyFragment() {
 window.addEventListener("hashchange", () => { applyFragment(); update(); });
 applyFragment();
 setPicture(testPicture());
+edits = newHistory(state);
+remember();
 
 // For scripts and tests: the page's own computations.
 window.gammaEditor = {
   curveTable, pointsTable, parsePoints, iniText: profile.iniText, profile, parseFragment, percentile, suggestLevels,
-  state,
+  state, edits: () => edits,
 };

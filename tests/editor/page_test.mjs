@@ -199,6 +199,51 @@ test("dragging, adding and removing key points change the curve and the text", a
   assert.deepEqual(await shownTable(page), identity);
 });
 
+test("Undo and Redo, and Ctrl+Z and Ctrl+Shift+Z, step back and forth through every change of the table", async () => {
+  await open("#gamma=1.3&black=0&white=255");
+  const shown = [await shownTable(page)];
+  const hash = [await page.evaluate(() => location.hash)];
+  const note = async () => { shown.push(await shownTable(page)); hash.push(await page.evaluate(() => location.hash)); };
+  // A slider by keys, a number field, a mode, a dragged point, a freehand stroke, an opened file.
+  await page.press("#gamma-slider", "ArrowRight");
+  await note();
+  await page.fill("#black-number", "20");
+  await page.press("#black-number", "Tab");
+  await note();
+  await page.check("input[name=mode][value=points]");
+  await note();
+  await page.mouse.move(...(await at(64, 80)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(64, 40)), { steps: 6 });
+  await page.mouse.up();
+  await note();
+  await page.check("input[name=mode][value=freehand]");
+  await note();
+  await page.mouse.move(...(await at(100, 30)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(140, 60)), { steps: 8 });
+  await page.mouse.up();
+  await note();
+  await page.setInputFiles("#open-ini", { name: "g.ini", mimeType: "text/plain", buffer: Buffer.from("[Gamma]\r\n0=50\r\n") });
+  await page.waitForFunction(() => document.getElementById("gamma-ini").textContent.includes("0=50"));
+  await note();
+  assert.equal(new Set(hash).size, hash.length, "each change is a table of its own: " + hash.join(" "));
+  assert.equal(await page.evaluate(() => window.gammaEditor.edits().past.length), hash.length - 1, "a drag is one change");
+  for (let k = shown.length - 2; k >= 0; k--) {
+    if (k % 2) await page.click("#undo");
+    else await page.keyboard.press("Control+z");
+    assert.deepEqual(await shownTable(page), shown[k], "undone to " + hash[k]);
+    assert.equal(await page.evaluate(() => location.hash), hash[k]);
+  }
+  assert.ok(await page.isDisabled("#undo"));
+  for (let k = 1; k < shown.length; k++) {
+    if (k % 2) await page.click("#redo");
+    else await page.keyboard.press("Control+Shift+z");
+    assert.deepEqual(await shownTable(page), shown[k], "redone to " + hash[k]);
+  }
+  assert.ok(await page.isDisabled("#redo"));
+});
+
 test("the axes are numbered at the centres of the entries they name", async () => {
   await open("");
   const ticks = await page.evaluate(() => ["x", "y"].map(axis =>

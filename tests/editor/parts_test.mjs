@@ -7,7 +7,8 @@ import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
 import { hasSection, iniText, loadTable, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
 import {
-  addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
+  addPoint, applyLink, continueStroke, currentTable, movePoint, newHistory, newState, record, redo, removePoint,
+  startStroke, typePoint, undo,
 } from "../../editor/parts/model.mjs";
 import { describeLevels, percentile, sampledFrames, suggestLevels } from "../../editor/parts/levels.mjs";
 import {
@@ -453,4 +454,41 @@ test("a table kept inside video range is scaled into 16..235 as gammahost's --ra
   const table = Uint8Array.from({ length: 256 }, (_, i) => i);
   const video = intoVideoRange(table);
   assert.deepEqual([video[0], video[1], video[128], video[254], video[255]], [16, 17, 126, 234, 235]);
+});
+
+test("undo goes back through each change recorded to the exact table, redo forward, and a new change ends the redo", () => {
+  const s = newState(), h = newHistory(s);
+  const settle = () => { s.table = currentTable(s); return record(h, s); };
+  const tables = [Array.from(s.table)];
+  const changes = [
+    () => { s.gamma = 2200; },
+    () => { s.mode = "points"; },
+    () => { movePoint(s, 1, 70, 20); },
+    () => { s.interp = "linear"; },
+    () => { s.mode = "freehand"; startStroke(s, 10, 200); continueStroke(s, 30, 180); },
+  ];
+  for (const change of changes) {
+    change();
+    assert.equal(settle(), true);
+    tables.push(Array.from(s.table));
+  }
+  assert.equal(settle(), false, "nothing changed: nothing recorded");
+  for (let k = tables.length - 2; k >= 0; k--) {
+    assert.equal(undo(h, s), true);
+    assert.deepEqual(Array.from(currentTable(s)), tables[k], "undone to table " + k);
+  }
+  assert.equal(undo(h, s), false, "nothing before the first");
+  assert.equal(s.mode, "curve");
+  for (let k = 1; k < tables.length; k++) {
+    assert.equal(redo(h, s), true);
+    assert.deepEqual(Array.from(currentTable(s)), tables[k], "redone to table " + k);
+  }
+  assert.equal(redo(h, s), false);
+  undo(h, s);
+  undo(h, s);
+  s.white = 200;
+  settle();
+  assert.equal(redo(h, s), false, "a change after undo ends the redo");
+  assert.equal(undo(h, s), true);
+  assert.deepEqual(Array.from(currentTable(s)), tables[3]);
 });
