@@ -16,7 +16,7 @@ import {
 } from "./scopes.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newHistory, newState,
-  pointNear, record, redo, removePoint, setBlack, setWhite, startStroke, typePoint, undo,
+  pointNear, record, redo, removePoint, setBlack, setWhite, startStroke, switchMode, typePoint, undo,
 } from "./model.mjs";
 
 const $ = id => document.getElementById(id);
@@ -43,6 +43,7 @@ function update() {
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
   drawCurve();
   renderPreview();
+  showCursor(...cursor);
   remember();
 }
 
@@ -162,7 +163,10 @@ for (const [axis, text] of [["x", "input"], ["y", "output"]]) {
 
 // What lies under the pointer: its input and output, and the table's
 // output for that input.
+// It follows every change of the table, by keys too.
+let cursor = [];
 function showCursor(x, y) {
+  cursor = [x, y];
   $("readout").textContent = x === undefined ? ""
     : `Cursor: input ${x}, output ${y}; the table maps ${x} to ${state.table[x]}.`;
 }
@@ -245,9 +249,7 @@ curveCanvas.addEventListener("keydown", e => {
 for (const r of document.querySelectorAll("input[name=mode]")) {
   r.addEventListener("change", () => {
     if (!r.checked) return;
-    // Freehand starts from the table as it stands.
-    state.mode = r.value;
-    state.selected = -1;
+    say(switchMode(state, r.value));
     update();
   });
 }

@@ -244,6 +244,26 @@ test("Undo and Redo, and Ctrl+Z and Ctrl+Shift+Z, step back and forth through ev
   assert.ok(await page.isDisabled("#redo"));
 });
 
+test("a mode change carries the table over, within one level, or says why the curve cannot", async () => {
+  const within = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 1);
+  const want = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  await open("#gamma=1.6&black=16&white=235");
+  for (const mode of ["points", "freehand", "curve", "freehand", "points", "curve"]) {
+    await page.check(`input[name=mode][value=${mode}]`);
+    assert.ok(within(await shownTable(page), want), mode);
+    assert.equal(await page.textContent("#message"), "", mode);
+  }
+  assert.deepEqual(await Promise.all(["#gamma-number", "#black-number", "#white-number"].map(f => page.inputValue(f))),
+    ["1.600", "16", "235"]);
+  await open("#table=" + hex(identity.map(i => 255 - i)));
+  await page.check("input[name=mode][value=points]");
+  assert.deepEqual(await shownTable(page), identity.map(i => 255 - i), "two points make a straight line exactly");
+  await page.check("input[name=mode][value=curve]");
+  assert.match(await page.textContent("#message"), /^No Gamma, Black Level and White Level make the table as it stood/);
+  await page.click("#undo");
+  assert.deepEqual(await shownTable(page), identity.map(i => 255 - i), "Undo goes back to it");
+});
+
 test("the axes are numbered at the centres of the entries they name", async () => {
   await open("");
   const ticks = await page.evaluate(() => ["x", "y"].map(axis =>
@@ -272,6 +292,7 @@ test("the cursor's and the selected point's numbers are shown, and a point can b
   assert.deepEqual(await fields(), ["64", "80"]);
   await page.keyboard.press("ArrowUp");
   assert.deepEqual(await fields(), ["64", "81"], "the fields follow the keys");
+  assert.equal(await readout(), `Cursor: input 64, output 80; the table maps 64 to 81.`, "so does the readout");
 
   const type = async (field, value) => { await page.fill(field, value); await page.press(field, "Tab"); };
   await type("#point-input", "70");

@@ -7,8 +7,8 @@ import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
 import { hasSection, iniText, loadTable, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
 import {
-  addPoint, applyLink, continueStroke, currentTable, movePoint, newHistory, newState, record, redo, removePoint,
-  startStroke, typePoint, undo,
+  addPoint, applyLink, continueStroke, currentTable, fitCurve, fitPoints, movePoint, newHistory, newState, record, redo,
+  removePoint, startStroke, switchMode, typePoint, undo,
 } from "../../editor/parts/model.mjs";
 import { describeLevels, percentile, sampledFrames, suggestLevels } from "../../editor/parts/levels.mjs";
 import {
@@ -491,4 +491,37 @@ test("undo goes back through each change recorded to the exact table, redo forwa
   assert.equal(redo(h, s), false, "a change after undo ends the redo");
   assert.equal(undo(h, s), true);
   assert.deepEqual(Array.from(currentTable(s)), tables[3]);
+});
+
+// The largest difference of two tables' entries.
+const furthest = (a, b) => Math.max(...Array.from(a, (v, i) => Math.abs(v - b[i])));
+
+test("a mode change carries the table over: points and the curve fitted within one level, or a word", () => {
+  const curves = [[1300, 0, 255], [1600, 16, 235], [2200, 0, 255], [500, 30, 200], [3000, 100, 101], [999, 5, 250], [10, 0, 255]];
+  for (const [g, b, w] of curves) {
+    const table = curveTable(g, b, w), fit = fitCurve(table);
+    assert.ok(fit && furthest(curveTable(fit.gamma, fit.black, fit.white), table) <= 1, `curve ${g}/${b}/${w}: ${JSON.stringify(fit)}`);
+    for (const interp of ["pchip", "natural", "linear"])
+      assert.ok(furthest(pointsTable(fitPoints(table, interp), interp), table) <= 1, `points ${interp} for ${g}/${b}/${w}`);
+  }
+  // Drawn tables: the points follow them; no curve makes them.
+  const drawn = [Uint8Array.from({ length: 256 }, (_, i) => 255 - i), Uint8Array.from({ length: 256 }, (_, i) => (i * 37) % 256),
+    Uint8Array.from({ length: 256 }, (_, i) => Math.min(255, Math.round(40 + i / 2)))];
+  for (const [k, table] of drawn.entries()) {
+    assert.ok(furthest(pointsTable(fitPoints(table, "pchip"), "pchip"), table) <= 1, "drawn " + k);
+    assert.equal(fitCurve(table), null, "drawn " + k);
+  }
+  const s = newState();
+  applyLink(s, parseFragment("#gamma=2.2&black=10&white=240"));
+  s.table = currentTable(s);
+  assert.equal(switchMode(s, "points"), "");
+  assert.ok(furthest(currentTable(s), curveTable(2200, 10, 240)) <= 1, "curve to points");
+  s.table = currentTable(s);
+  assert.equal(switchMode(s, "curve"), "");
+  assert.ok(furthest(currentTable(s), curveTable(2200, 10, 240)) <= 1, "points back to the curve");
+  s.mode = "freehand";
+  s.table = drawn[0];
+  const settings = [s.gamma, s.black, s.white];
+  assert.match(switchMode(s, "curve"), /^No Gamma, Black Level and White Level make the table as it stood/);
+  assert.deepEqual([s.mode, s.gamma, s.black, s.white], ["curve", ...settings], "the curve keeps its settings");
 });
