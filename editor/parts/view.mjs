@@ -775,7 +775,7 @@ async function showWaiting() {
     if (planes && !video.paused && converters.length) await showFrameInWorkers(keepPlanes(planes));
     else showFrame(keepPlanes(planes));
     if (run !== clipRun) continue;
-    $("clip-clock").textContent = clock(time) + " of " + clock(video.duration);
+    showClock(time);
     if (document.activeElement !== $("clip-time")) $("clip-time").value = time;
     if (document.activeElement !== $("clip-at")) $("clip-at").value = time.toFixed(3);
   }
@@ -790,10 +790,13 @@ function closeClip() {
   URL.revokeObjectURL(v.src);
   v.removeAttribute("src");
   v.load();
-  $("clip-controls").classList.add("hidden");
+  for (const id of ["clip-controls", "clip-info"]) $(id).classList.add("hidden");
   state.frameTime = -1;
   state.frame = null;
 }
+
+// A clip the browser cannot decode can be copied into one it can.
+const COPY = "; a copy it plays: gammahost.exe filter GammaFilter.dll IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
 
 // Resolves on the clip's first frame (its mediaTime), or rejects with why
 // it cannot be shown. A clip whose data has loaded but that gives no frame
@@ -805,8 +808,8 @@ function firstFrame(v, url) {
     const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
     const fail = why => { clearTimeout(timer); reject(new Error(why)); };
     wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
-    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")");
-    v.onloadedmetadata = () => { if (!v.videoWidth) fail("it holds no picture"); };
+    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")" + COPY);
+    v.onloadedmetadata = () => { if (!v.videoWidth) fail("this browser shows no picture of it (no video, or a codec it does not decode)" + COPY); };
     v.onloadeddata = () => wait(NO_FRAME_MS, () => {
       try {
         new VideoFrame(v).close();
@@ -831,7 +834,8 @@ async function openClip(file) {
   } catch (err) {
     v.remove();
     URL.revokeObjectURL(url);
-    say("Cannot play " + file.name + ": " + err.message +
+    const base = file.name.replace(/\.[^.]*$/, "");
+    say("Cannot play " + file.name + ": " + err.message.replace("IN OUT.mp4", `"${file.name}" "${base}-copy.mp4"`) +
       (previous?.kind === "clip" ? "; " + previous.name + " stays open." : "."));
     return;
   } finally {
@@ -857,17 +861,93 @@ async function openClip(file) {
   forgetLevels();
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;
-  $("clip-controls").classList.remove("hidden");
+  for (const id of ["clip-controls", "clip-info"]) $(id).classList.remove("hidden");
   $("clip-time").max = video.duration;
   $("clip-at").max = video.duration;
   $("play").textContent = "Play";
+  $("clip-name").textContent = file.name;
   const run = ++clipRun;
+  clipFrames = null;
+  showClock(state.frameTime);
+  measureFrames(url, run);
   const planes = await readPlanes();
   if (run !== clipRun) return;
   grab(planes);
   update();
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
 }
+
+// ---- Frames of the clip --------------------------------------------------
+
+// The clip's frames, { period, total }: from a second element that seeks to
+// the last frame, the shown one undisturbed. Their length is the clip's end
+// less the last one's time (a constant rate from the start); null until
+// known, or where it cannot be told.
+let clipFrames = null;
+function seekOn(v, t) {
+  return new Promise(resolve => {
+    let done = false;
+    const finish = time => { if (!done) { done = true; resolve(time); } };
+    v.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
+    v.addEventListener("seeked", () => setTimeout(() => finish(v.currentTime), 500), { once: true });
+    v.currentTime = t;
+  });
+}
+async function measureFrames(url, run) {
+  const v = newVideo();
+  try {
+    await firstFrame(v, url);
+    const last = await seekOn(v, v.duration), period = v.duration - last;
+    if (run === clipRun && period > 0 && Number.isFinite(v.duration)) {
+      clipFrames = { period, total: Math.max(1, Math.round(v.duration / period)) };
+      showClock(state.frameTime);
+    }
+  } catch {
+    // The frame steps stay unknown; the clip plays all the same.
+  } finally {
+    v.onerror = v.onloadedmetadata = v.onloadeddata = null;
+    v.removeAttribute("src");
+    v.load();
+    v.remove();
+  }
+}
+
+// The time, and where the frames are known the frame's number and its
+// timecode (hours, minutes, seconds and frames at the rate rounded).
+const two = n => String(n).padStart(2, "0");
+function showClock(time) {
+  let text = clock(time) + " of " + clock(video.duration);
+  if (clipFrames) {
+    const { period, total } = clipFrames, k = Math.round(time / period), rate = Math.max(1, Math.round(1 / period));
+    const seconds = Math.floor(k / rate);
+    text += `, frame ${k + 1} of ${total}, ${two(Math.floor(seconds / 3600))}:${two(Math.floor(seconds / 60) % 60)}:` +
+      `${two(seconds % 60)}:${two(k % rate)}`;
+  }
+  $("clip-clock").textContent = text;
+}
+
+// One frame back or on, paused: to the middle of its span, which shows it.
+function stepFrame(by) {
+  if (levelsRun) return;
+  if (!clipFrames) {
+    say("The clip's frames are not known yet: its frame steps come once the page has found its last frame.");
+    return;
+  }
+  const { period, total } = clipFrames, k = Math.round(state.frameTime / period);
+  const to = Math.min(total - 1, Math.max(0, k + by));
+  video.pause();
+  if (to !== k) video.currentTime = (to + 0.5) * period;
+}
+$("previous-frame").addEventListener("click", () => stepFrame(-1));
+$("next-frame").addEventListener("click", () => stepFrame(1));
+// The arrow keys step frames on the time slider, and where no control takes them.
+document.addEventListener("keydown", e => {
+  if (state.picture?.kind !== "clip" || (e.key !== "ArrowLeft" && e.key !== "ArrowRight") || e.ctrlKey || e.metaKey || e.altKey) return;
+  const t = e.target;
+  if (t !== $("clip-time") && t !== document.body && t !== $("play") && t !== $("previous-frame") && t !== $("next-frame")) return;
+  e.preventDefault();
+  stepFrame(e.key === "ArrowLeft" ? -1 : 1);
+});
 
 $("open-clip").addEventListener("change", e => { if (e.target.files[0]) openClip(e.target.files[0]); e.target.value = ""; });
 $("play").addEventListener("click", () => { if (video.paused) video.play(); else video.pause(); });
@@ -919,7 +999,7 @@ $("auto-levels").addEventListener("click", async () => {
   }
   levelsRun = clipRun;
   // The seeks are the levels' own until they are done.
-  for (const id of ["auto-levels", "play", "clip-time", "clip-at"]) $(id).disabled = true;
+  for (const id of ["auto-levels", "play", "clip-time", "clip-at", "previous-frame", "next-frame"]) $(id).disabled = true;
   try {
     const read = await clipLevels(Number(text));
     if (read) {
@@ -930,7 +1010,7 @@ $("auto-levels").addEventListener("click", async () => {
     say("Whole-clip levels stopped: " + err.message + ".");
   } finally {
     levelsRun = null;
-    for (const id of ["auto-levels", "play", "clip-time", "clip-at"]) $(id).disabled = false;
+    for (const id of ["auto-levels", "play", "clip-time", "clip-at", "previous-frame", "next-frame"]) $(id).disabled = false;
   }
 });
 

@@ -178,6 +178,52 @@ test("a clip wider than the view shows, at each pixel, the frame's pixel nearest
   }
 });
 
+test("Previous frame and Next frame, and the arrow keys, step exactly one frame, and the page names the clip and the frame", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("steps.webm", vp9("yuv420p"));
+  await openClip(file);
+  assert.equal(await page.textContent("#clip-name"), "steps.webm");
+  await page.waitForFunction(() => /frame 1 of 25/.test(document.getElementById("clip-clock").textContent));
+  assert.equal(await page.textContent("#clip-clock"), "0.000 s of 1.000 s, frame 1 of 25, 00:00:00:00");
+  const stepTo = async (how, k) => {
+    if (how.startsWith("#")) await page.click(how);
+    else {
+      await page.focus("#clip-time");
+      await page.keyboard.press(how);
+    }
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-6 &&
+      !document.getElementById("clip").seeking, k / 25);
+  };
+  for (const [how, k] of [["#next-frame", 1], ["#next-frame", 2], ["ArrowRight", 3], ["ArrowLeft", 2], ["#previous-frame", 1]]) {
+    await stepTo(how, k);
+    // The frame shown is frame k: nearer ffmpeg's decoding of it than of its neighbours.
+    const b = (await beforeAndAfter())[0];
+    const near = [k - 1, k, k + 1].map(f => [f, difference(b, rgbOf(file, f / 25)).mean]).sort((x, y) => x[1] - y[1]);
+    assert.equal(near[0][0], k, `${how} to frame ${k}: ${JSON.stringify(near)}`);
+    assert.match(await page.textContent("#clip-clock"), new RegExp(`, frame ${k + 1} of 25, 00:00:00:${String(k).padStart(2, "0")}$`));
+  }
+  await stepTo("#previous-frame", 0);
+  await page.click("#previous-frame");
+  assert.equal(await page.evaluate(() => window.gammaEditor.state.frameTime), 0, "no frame before the first");
+});
+
+test("a clip whose codec the browser does not decode is refused with the line that makes a copy it plays", async () => {
+  await open("");
+  const file = join(scratch, "camera.mov");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=176x144:d=1:r=25", "-c:v", "h263", file]);
+  await page.setInputFiles("#open-clip", file);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
+  assert.match(await page.textContent("#message"), /^Cannot play camera\.mov: this browser (cannot play it|shows no picture of it).*; a copy it plays: gammahost\.exe filter GammaFilter\.dll "camera\.mov" "camera-copy\.mp4" --set UseGammaFilter=0 -- -c:v libx264\.$/);
+  // The line does what it says.
+  const copy = join(scratch, "camera-copy.mp4");
+  gammahost(["filter", env("GF_MODULE"), file, copy, "--set", "UseGammaFilter=0", "--quiet", "--", "-c:v", "libx264"]);
+  const h264Plays = await page.evaluate(() => document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"')) === "probably";
+  if (h264Plays) {
+    await openClip(copy);
+    assert.equal(await page.textContent("#clip-name"), "camera-copy.mp4");
+  }
+});
+
 test("a file that is no clip is refused with a message, and the picture stays", async () => {
   await open("");
   const file = join(scratch, "notes.webm");
