@@ -44,6 +44,7 @@ function update() {
   drawCurve();
   renderPreview();
   showCursor(...cursor);
+  if (picked) showPick(picked);
   remember();
 }
 
@@ -1077,11 +1078,80 @@ function dividerTo(e) {
   renderPreview();
 }
 box.addEventListener("pointerdown", e => {
+  // A click picks from the picture where the person chose so; the divider
+  // itself always moves.
+  if ($("pick").value !== "divider" && e.target !== $("divider")) {
+    const p = pixelAt(e);
+    if (p) pick(p);
+    return;
+  }
   state.movingDivider = true;
   box.setPointerCapture(e.pointerId);
   dividerTo(e);
 });
-box.addEventListener("pointermove", e => { if (state.movingDivider) dividerTo(e); });
+box.addEventListener("pointermove", e => {
+  if (state.movingDivider) dividerTo(e);
+  showPick(pixelAt(e));
+});
+box.addEventListener("pointerleave", () => showPick(null));
+
+// ---- Picking from the picture --------------------------------------------
+
+// The shown pixel under the pointer: where it lies in the picture, and its
+// Y' (the table's input); null off the picture.
+function pixelAt(e) {
+  const { out, picture } = state;
+  if (!out || !picture) return null;
+  const r = previewCanvas.getBoundingClientRect();
+  const x = Math.floor((e.clientX - r.left - previewCanvas.clientLeft) * out.width / previewCanvas.clientWidth);
+  const y = Math.floor((e.clientY - r.top - previewCanvas.clientTop) * out.height / previewCanvas.clientHeight);
+  if (!(x >= 0 && y >= 0 && x < out.width && y < out.height)) return null;
+  const at = state.frame ? frameSampling(state.frame) : null;
+  const px = at ? at.cols[x] : Math.floor((x + 0.5) * picture.width / out.width);
+  const py = at ? at.rows[y] : Math.floor((y + 0.5) * picture.height / out.height);
+  return { x: px, y: py, luma: shownLuma()[y * out.width + x] };
+}
+let picked = null;
+function showPick(p) {
+  picked = p;
+  $("pick-readout").textContent = p
+    ? `Pixel ${p.x}, ${p.y} of ${state.picture.width}×${state.picture.height}: Y' ${p.luma} before the table, ${state.table[p.luma]} after.`
+    : "";
+}
+
+// What a click on the picture does with its pixel's Y'.
+function pick({ luma }) {
+  const what = $("pick").value;
+  let note = "";
+  if (what === "point") {
+    // On the curve the person sees, before any change of mode.
+    const output = state.table[luma];
+    if (state.mode !== "points") note = switchMode(state, "points");
+    let k = addPoint(state, luma, output);
+    if (k < 0) k = state.points.findIndex(p => p[0] === luma);
+    state.selected = k;
+  } else {
+    if (state.mode !== "curve") {
+      state.table = currentTable(state);
+      note = switchMode(state, "curve");
+    }
+    if (what === "black") setBlack(state, luma);
+    else if (what === "white") setWhite(state, luma);
+    else {
+      // The gamma that takes this grey to mid-grey, as Auto levels takes the median.
+      const t = (luma - state.black) / (state.white - state.black);
+      if (t <= 0 || t >= 1) {
+        say(`Y' ${luma} lies outside Black Level ${state.black} to White Level ${state.white}, where no gamma moves it to mid-grey.`);
+        update();
+        return;
+      }
+      state.gamma = Math.min(3000, Math.max(1, Math.round(1000 * Math.log(t) / Math.log(0.5))));
+    }
+  }
+  say(note);
+  update();
+}
+$("pick").addEventListener("change", e => box.classList.toggle("picking", e.target.value !== "divider"));
 box.addEventListener("pointerup", () => { state.movingDivider = false; });
 $("divider").addEventListener("keydown", e => {
   const step = { ArrowLeft: -0.05, ArrowRight: 0.05, Home: -1, End: 1 }[e.key];

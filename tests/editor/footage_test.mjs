@@ -224,6 +224,25 @@ test("a clip whose codec the browser does not decode is refused with the line th
   }
 });
 
+test("the pixel under the pointer is the frame's own, its Y' before and after the table", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("pick.webm", vp9("yuv420p"), "null", "1000x150");
+  await openClip(file);
+  await showTime(0.4, "field");
+  const y = lumaPlane(file, 0.4, 1000, 150), table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
+  for (const [sx, sy] of [[0, 0], [321, 47], [639, 95], [100, 60]]) {
+    const at = await page.evaluate(([x, y]) => {
+      const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+      return [b.left + c.clientLeft + (x + 0.5) * c.clientWidth / c.width, b.top + c.clientTop + (y + 0.5) * c.clientHeight / c.height];
+    }, [sx, sy]);
+    await page.mouse.move(...at);
+    const [fx, fy] = [nearest(sx, 640, 1000), nearest(sy, 96, 150)], v = y[fy * 1000 + fx];
+    assert.equal(await page.textContent("#pick-readout"),
+      `Pixel ${fx}, ${fy} of 1000×150: Y' ${v} before the table, ${table[v]} after.`, `shown pixel ${sx}, ${sy}`);
+  }
+});
+
 test("a file that is no clip is refused with a message, and the picture stays", async () => {
   await open("");
   const file = join(scratch, "notes.webm");

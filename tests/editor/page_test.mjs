@@ -582,6 +582,51 @@ test("the clipping shares and marks show what the table sends to black and white
   assert.deepEqual([before.slice(0, 3), before.slice(4, 7), before.slice(4 * 255, 4 * 255 + 3)], [[32, 96, 255], [1, 1, 1], [255, 32, 32]]);
 });
 
+test("the pixel under the pointer is read out before and after, and a click takes a point, black, white or grey from it", async () => {
+  await open("#gamma=1.6&black=0&white=255");
+  // Grey x in column x, a row of 60 above the rest.
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 8, "y ? x : 60") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  const pixel = async (x, y) => {
+    const r = await page.evaluate(() => {
+      const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+      return { left: b.left + c.clientLeft, top: b.top + c.clientTop, sx: c.clientWidth / c.width, sy: c.clientHeight / c.height };
+    });
+    return [r.left + (x + 0.5) * r.sx, r.top + (y + 0.5) * r.sy];
+  };
+  const readout = () => page.textContent("#pick-readout");
+  const curve = (g, b, w) => moduleTable([`Gamma=${g}`, `BlackLevel=${b}`, `WhiteLevel=${w}`]);
+  for (const [x, y, grey] of [[200, 5, 200], [7, 0, 60], [31, 3, 31]]) {
+    await page.mouse.move(...(await pixel(x, y)));
+    assert.equal(await readout(), `Pixel ${x}, ${y} of 256×8: Y' ${grey} before the table, ${curve("1.6", 0, 255)[grey]} after.`);
+  }
+  const fields = () => Promise.all(["#gamma-number", "#black-number", "#white-number"].map(f => page.inputValue(f)));
+  await page.selectOption("#pick", "black");
+  await page.mouse.click(...(await pixel(20, 4)));
+  await page.selectOption("#pick", "white");
+  await page.mouse.click(...(await pixel(230, 4)));
+  assert.deepEqual(await fields(), ["1.600", "20", "230"]);
+  assert.equal(await readout(), `Pixel 230, 4 of 256×8: Y' 230 before the table, 255 after.`, "the readout follows the table");
+  // Grey 100 to mid-grey: t = 80 / 210, Gamma = 1000 ln t / ln 0.5.
+  await page.selectOption("#pick", "grey");
+  await page.mouse.click(...(await pixel(100, 4)));
+  const gamma = Math.round(1000 * Math.log(80 / 210) / Math.log(0.5));
+  assert.deepEqual(await fields(), [(gamma / 1000).toFixed(3), "20", "230"]);
+  assert.equal(curve(gamma, 20, 230)[100], 127);
+  await page.mouse.click(...(await pixel(10, 4)));
+  assert.match(await page.textContent("#message"), /^Y' 10 lies outside Black Level 20 to White Level 230/);
+  // A point from a pixel: on the curve as it stands, in Points mode.
+  const before = await shownTable(page);
+  await page.selectOption("#pick", "point");
+  await page.mouse.click(...(await pixel(150, 4)));
+  assert.equal(await page.isChecked("input[name=mode][value=points]"), true);
+  assert.deepEqual(await Promise.all(["#point-input", "#point-output"].map(f => page.inputValue(f))), ["150", String(before[150])]);
+  // The divider again: a click moves it.
+  await page.selectOption("#pick", "divider");
+  await page.mouse.click(...(await pixel(64, 4)));
+  assert.equal(await page.evaluate(() => Math.round(window.gammaEditor.state.split * 256)), 65);
+});
+
 test("a picture larger than the canvas holds is refused with the limit, and the picture shown stays", async () => {
   await open("");
   // Only the header: the page refuses by the size it states, before decoding.
