@@ -2,7 +2,7 @@
 // reading and changing the one state object. Runs only in the page.
 import { curveTable, intoVideoRange, parsePoints, pointsTable } from "./tables.mjs";
 import * as profile from "./profile.mjs";
-import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
+import { fragmentFor, parseFragment, scaledDecimal, shortened } from "./links.mjs";
 import { describeLevels, percentile, sampledFrames, suggestLevels } from "./levels.mjs";
 import {
   copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureLuma, pictureSize,
@@ -22,7 +22,7 @@ import {
 const $ = id => document.getElementById(id);
 const state = newState();
 
-function say(text) { $("message").textContent = text || ""; }
+function say(text) { $("message").textContent = shortened(text || ""); }
 
 function update() {
   state.table = currentTable(state);
@@ -31,6 +31,11 @@ function update() {
   $("points-controls").classList.toggle("hidden", state.mode !== "points");
   $("freehand-controls").classList.toggle("hidden", state.mode !== "freehand");
   $("gamma-slider").value = state.gamma;
+  // Announced in the settings' units, not as the stored thousandths.
+  $("gamma-slider").setAttribute("aria-valuetext", "Gamma " + (state.gamma / 1000).toFixed(3));
+  $("black-slider").setAttribute("aria-valuetext", "Black Level " + state.black);
+  $("white-slider").setAttribute("aria-valuetext", "White Level " + state.white);
+  $("curve").setAttribute("aria-label", "The table, " + describeTable() + ": input across, output up");
   $("gamma-number").value = (state.gamma / 1000).toFixed(3);
   $("black-slider").value = state.black;
   $("black-number").value = state.black;
@@ -228,10 +233,25 @@ curveCanvas.addEventListener("dblclick", e => {
   removePoint(state, pointAt(x, y));
   update();
 });
+// The table in words, for the curve's label.
+function describeTable() {
+  if (state.mode === "curve") return `curve of Gamma ${(state.gamma / 1000).toFixed(3)}, Black Level ${state.black}, White Level ${state.white}`;
+  if (state.mode === "points") return `${state.points.length} points, ` + state.points.map(p => p[0] + " to " + p[1]).join(", ");
+  const t = state.table;
+  return `drawn table, 0 to ${t[0]}, 64 to ${t[64]}, 128 to ${t[128]}, 192 to ${t[192]}, 255 to ${t[255]}`;
+}
+
 curveCanvas.addEventListener("keydown", e => {
   if (state.mode !== "points") return;
   const n = state.points.length;
-  if (e.key === "Delete" || e.key === "Backspace") removePoint(state, state.selected);
+  if (e.key === "Insert" || e.key === "+") {
+    // Halfway from the selected point (or the first) to the next, on the curve.
+    const k = Math.max(0, state.selected), next = Math.min(n - 1, k + 1);
+    const x = Math.floor((state.points[k][0] + state.points[next][0]) / 2);
+    const added = addPoint(state, x, state.table[x]);
+    if (added < 0) say("No point fits between inputs " + state.points[k][0] + " and " + state.points[next][0] + ".");
+    else state.selected = added;
+  } else if (e.key === "Delete" || e.key === "Backspace") removePoint(state, state.selected);
   else if (e.key === "]") state.selected = (state.selected + 1) % n;
   else if (e.key === "[") state.selected = (state.selected - 1 + n) % n;
   else if (state.selected >= 0 && e.key.startsWith("Arrow")) {
@@ -891,6 +911,7 @@ function seekOn(v, t) {
     const finish = time => { if (!done) { done = true; resolve(time); } };
     v.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
     v.addEventListener("seeked", () => setTimeout(() => finish(v.currentTime), 500), { once: true });
+    setTimeout(() => finish(NaN), SEEK_MS);
     v.currentTime = t;
   });
 }
@@ -1015,6 +1036,7 @@ $("auto-levels").addEventListener("click", async () => {
   }
 });
 
+const SEEK_MS = 10000;
 // The frame the clip shows once a seek to t is done, in its planes, and
 // its time. A seek that brings no new frame keeps the one shown.
 function seekFrame(t) {
@@ -1027,6 +1049,8 @@ function seekFrame(t) {
     };
     video.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
     video.addEventListener("seeked", () => setTimeout(() => finish(video.currentTime), 500), { once: true });
+    // A clip closed meanwhile never seeks.
+    setTimeout(() => finish(NaN), SEEK_MS);
     video.currentTime = t;
   });
 }
@@ -1050,7 +1074,7 @@ async function clipLevels(n) {
     progress(`Reading frame ${k + 1} of ${frames.length} (frame ${f} of ${total})…`);
     const { planes } = await seekFrame((f + 0.5) * period);
     if (run !== clipRun) return null;
-    if (!planes) throw new Error("the browser gives this clip's frames in RGB, not in their Y' planes");
+    if (!planes) throw new Error(`the browser gave frame ${f} in RGB, or none, not in its Y' planes`);
     planeHistogram(planes, 1).forEach((c, v) => { counts[v] += c; });
   }
   await seekFrame(back);

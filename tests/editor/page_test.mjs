@@ -264,6 +264,40 @@ test("a mode change carries the table over, within one level, or says why the cu
   assert.deepEqual(await shownTable(page), identity.map(i => 255 - i), "Undo goes back to it");
 });
 
+test("the controls and the curve speak in the settings' units, and points can be added from the keyboard", async () => {
+  await open("#gamma=1.3&black=16&white=235");
+  assert.deepEqual(await Promise.all(["#gamma-slider", "#black-slider", "#white-slider"].map(id => page.getAttribute(id, "aria-valuetext"))),
+    ["Gamma 1.300", "Black Level 16", "White Level 235"]);
+  const curve = page.getByRole("application", { name: /^The table, curve of Gamma 1\.300, Black Level 16, White Level 235/ });
+  assert.equal(await curve.count(), 1, "the curve is in the accessibility tree, with its table in words");
+  // The axis names carry no tick mark, and read at 4.5:1 or more on white.
+  const axes = await page.$$eval(".ticks .axis", els => els.map(e => [e.textContent, getComputedStyle(e, "::after").content,
+    getComputedStyle(e, "::before").content, getComputedStyle(e).color]));
+  for (const [text, after, before, color] of axes) {
+    assert.deepEqual([after, before], ["none", "none"], text);
+    const [r, g, b] = color.match(/\d+/g).map(Number).map(c => { c /= 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; });
+    assert.ok(1.05 / (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) >= 4.5, `${text}: ${color}`);
+  }
+  await open("#points=0/0,128/100,255/255&interp=linear");
+  await page.focus("#curve");
+  await page.keyboard.press("]");
+  await page.keyboard.press("Insert");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/50,128/100,255/255&interp=linear");
+  assert.deepEqual(await Promise.all(["#point-input", "#point-output"].map(f => page.inputValue(f))), ["64", "50"]);
+  await page.keyboard.press("+");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/50,96/75,128/100,255/255&interp=linear");
+});
+
+test("a message shortens a very long value, and a picture's Auto levels note leaves with it", async () => {
+  await open("#gamma=" + "1".repeat(100000));
+  assert.equal(await page.textContent("#message"),
+    'The link\'s settings were not used: bad setting value "111111111111111111111111… (100,000 characters)": out of range.');
+  await page.click("#auto-levels");
+  assert.match(await page.textContent("#levels-note"), /^Black/);
+  await page.click("#test-picture");
+  assert.equal(await page.textContent("#levels-note"), "");
+});
+
 test("the axes are numbered at the centres of the entries they name", async () => {
   await open("");
   const ticks = await page.evaluate(() => ["x", "y"].map(axis =>

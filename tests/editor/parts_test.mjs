@@ -5,7 +5,7 @@ import { test } from "node:test";
 
 import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
 import { hasSection, iniText, loadTable, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
-import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
+import { fragmentFor, parseFragment, scaledDecimal, shortened } from "../../editor/parts/links.mjs";
 import {
   addPoint, applyLink, continueStroke, currentTable, fitCurve, fitPoints, movePoint, newHistory, newState, record, redo,
   removePoint, startStroke, switchMode, typePoint, undo,
@@ -524,4 +524,14 @@ test("a mode change carries the table over: points and the curve fitted within o
   const settings = [s.gamma, s.black, s.white];
   assert.match(switchMode(s, "curve"), /^No Gamma, Black Level and White Level make the table as it stood/);
   assert.deepEqual([s.mode, s.gamma, s.black, s.white], ["curve", ...settings], "the curve keeps its settings");
+});
+
+test("messages shorten a very long word to its start and its length, and leave the rest", () => {
+  const digits = "1".repeat(100000);
+  let message;
+  try { parseFragment("#gamma=" + digits); } catch (err) { message = err.message; }
+  assert.equal(shortened(message), 'bad setting value "111111111111111111111111… (100,000 characters)": out of range');
+  const plain = 'Cannot open notes.txt as gamma.ini: it has no [Gamma] section; the table stays as it was.';
+  assert.equal(shortened(plain), plain);
+  assert.equal(shortened("a".repeat(40)), "a".repeat(40));
 });
