@@ -29,6 +29,7 @@ function update() {
   for (const r of document.querySelectorAll("input[name=mode]")) r.checked = r.value === state.mode;
   $("curve-controls").classList.toggle("hidden", state.mode !== "curve");
   $("points-controls").classList.toggle("hidden", state.mode !== "points");
+  $("points-hint").classList.toggle("hidden", state.mode !== "points");
   $("freehand-controls").classList.toggle("hidden", state.mode !== "freehand");
   $("gamma-slider").value = state.gamma;
   // Announced in the settings' units, not as the stored thousandths.
@@ -501,13 +502,31 @@ function placeDivider() {
   divider.setAttribute("aria-valuenow", String(Math.round(state.split * 100)));
 }
 
-// The picture's size on the page: its own in the 1:1 view, else within 640
-// by 480. In 1:1 one pixel of it is one of the screen's.
+// The picture's size on the page: its own in the 1:1 view, else as large
+// as the panel's width and the window's height below it take it, up to its own. In
+// 1:1 one pixel of it is one of the screen's.
+const previewPanel = document.querySelector(".preview-panel");
+function room() {
+  const style = getComputedStyle(previewPanel);
+  const width = previewPanel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 2;
+  // Below its own top on the page, so that the whole picture is in view.
+  const top = $("preview-scroll").getBoundingClientRect().top + scrollY;
+  return [Math.max(160, Math.floor(width)), Math.max(240, Math.floor(innerHeight - top - 12))];
+}
 function shownSize({ width, height }) {
   if (state.actualSize) return [width, height];
-  const scale = Math.min(1, 640 / width, 480 / height);
+  const [w, h] = room(), scale = Math.min(1, w / width, h / height);
   return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
 }
+// A window of another size fits the picture again.
+let roomShown = "";
+new ResizeObserver(() => {
+  const now = room().join();
+  if (now === roomShown) return;
+  roomShown = now;
+  if (state.picture && !state.actualSize && state.out && shownSize(state.picture).join() !== [state.out.width, state.out.height].join())
+    showFrame(state.frame);
+}).observe(previewPanel);
 
 const resize = (canvas, w, h) => {
   if (canvas.width !== w || canvas.height !== h) {

@@ -88,6 +88,18 @@ function assertLikePreview([b, a], file, at, table, full, label) {
   }
 }
 
+// The fit view's size, for a picture wider than the panel: as wide as the
+// panel's room, the height in proportion.
+async function fitSize(width, height) {
+  const [w, h, room] = await page.evaluate(() => {
+    const c = document.getElementById("preview"), panel = document.querySelector(".preview-panel"), style = getComputedStyle(panel);
+    return [c.width, c.height, panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 2];
+  });
+  assert.ok(w < width && Math.abs(w - room) <= 1, `shown ${w} wide in a room of ${room}`);
+  assert.equal(h, Math.round(height * w / width));
+  return [w, h];
+}
+
 async function openClip(file) {
   await page.setInputFiles("#open-clip", file);
   await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, basename(file));
@@ -161,14 +173,14 @@ test("a clip wider than the view shows, at each pixel, the frame's pixel nearest
   await open("#gamma=1.6&black=16&white=235");
   const file = makeClip("wide.webm", vp9("yuv420p"), "null", "1000x150");
   await openClip(file);
-  assert.deepEqual(await page.$eval("#preview", c => [c.width, c.height]), [640, 96]);
+  const [W, H] = await fitSize(1000, 150);
   const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
   const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
   const shownPixels = frame => {
-    const out = Buffer.alloc(640 * 96 * 3);
-    for (let r = 0; r < 96; r++)
-      for (let x = 0; x < 640; x++)
-        frame.copy(out, 3 * (r * 640 + x), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)) + 3);
+    const out = Buffer.alloc(W * H * 3);
+    for (let r = 0; r < H; r++)
+      for (let x = 0; x < W; x++)
+        frame.copy(out, 3 * (r * W + x), 3 * (nearest(r, H, 150) * 1000 + nearest(x, W, 1000)), 3 * (nearest(r, H, 150) * 1000 + nearest(x, W, 1000)) + 3);
     return out;
   };
   const [b, a] = await beforeAndAfter();
@@ -231,13 +243,14 @@ test("the pixel under the pointer is the frame's own, its Y' before and after th
   await showTime(0.4, "field");
   const y = lumaPlane(file, 0.4, 1000, 150), table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
   const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
-  for (const [sx, sy] of [[0, 0], [321, 47], [639, 95], [100, 60]]) {
+  const [W, H] = await fitSize(1000, 150);
+  for (const [sx, sy] of [[0, 0], [321, 47], [W - 1, H - 1], [100, 60]]) {
     const at = await page.evaluate(([x, y]) => {
       const c = document.getElementById("preview"), b = c.getBoundingClientRect();
       return [b.left + c.clientLeft + (x + 0.5) * c.clientWidth / c.width, b.top + c.clientTop + (y + 0.5) * c.clientHeight / c.height];
     }, [sx, sy]);
     await page.mouse.move(...at);
-    const [fx, fy] = [nearest(sx, 640, 1000), nearest(sy, 96, 150)], v = y[fy * 1000 + fx];
+    const [fx, fy] = [nearest(sx, W, 1000), nearest(sy, H, 150)], v = y[fy * 1000 + fx];
     assert.equal(await page.textContent("#pick-readout"),
       `Pixel ${fx}, ${fy} of 1000×150: Y' ${v} before the table, ${table[v]} after.`, `shown pixel ${sx}, ${sy}`);
   }
@@ -276,7 +289,7 @@ test("a clip whose video track has no frames is refused in seconds, and the clip
     moduleTable(["Gamma=2.2"]), false, "first.webm's last frame");
 });
 
-test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks it to 640", async () => {
+test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks it to the panel's room", async () => {
   await open("#gamma=1.8&black=10&white=240");
   // One-pixel stripes, which any scaling would blur.
   const [w, h] = [1600, 300];
@@ -295,7 +308,8 @@ test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks
   const file = join(scratch, "stripes.png");
   writeFileSync(file, Buffer.from(png, "base64"));
   await page.setInputFiles("#open-image", file);
-  await page.waitForFunction(() => document.getElementById("preview").width === 640);
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "stripes.png");
+  const [fit] = await fitSize(w, h);
   await page.check("#actual-size");
   const size = await page.$eval("#preview", c => [c.width, c.height, c.clientWidth * devicePixelRatio]);
   assert.deepEqual(size, [w, h, w], "the picture's own pixels, one to each of the screen's");
@@ -303,8 +317,17 @@ test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks
   assert.ok(b.equals(rgbOf(file)), "before: the picture as it is");
   assertMapped(b, a, moduleTable(["Gamma=1.8", "BlackLevel=10", "WhiteLevel=240"]), true, "1:1, full range as a PNG is");
   assert.ok(await page.$eval("#preview-scroll", e => e.scrollWidth > e.clientWidth), "wider than the page: it scrolls");
+  // The tags stay at the corners of the view while it scrolls.
+  const tags = await page.evaluate(() => {
+    const view = document.getElementById("preview-scroll").getBoundingClientRect();
+    return ["tag-before", "tag-after"].map(id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return r.left >= view.left && r.right <= view.right;
+    });
+  });
+  assert.deepEqual(tags, [true, true], "both tags in view");
   await page.uncheck("#actual-size");
-  assert.equal(await page.$eval("#preview", c => c.width), 640);
+  assert.equal(await page.$eval("#preview", c => c.width), fit);
 });
 
 // gammahost preview's PNG: the frame before and after side by side, each

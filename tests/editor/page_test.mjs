@@ -683,6 +683,30 @@ test("a picture larger than the canvas holds is refused with the limit, and the 
   }
 });
 
+test("the curve and the picture stand side by side at 1366x768, 800 px and 200 % zoom, the picture as large as its room", async () => {
+  await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
+  const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
+  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels.
+  for (const [w, h] of [[1366, 768], [800, 600], [683, 384], [1920, 1080]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await page.setInputFiles("#open-image", { name: `wide-${w}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}.png`);
+    const box = await page.evaluate(() => {
+      const r = id => document.getElementById(id).getBoundingClientRect();
+      const panel = document.querySelector(".preview-panel").getBoundingClientRect(), ticks = r("ticks-x");
+      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth };
+    });
+    const label = `${w}x${h}`;
+    assert.ok(box.preview.left >= box.curve.right, label + ": side by side");
+    assert.ok(box.scrollWidth <= w, label + ": nothing wider than the window");
+    // As wide as the panel, or as tall as the window below the picture's top allows.
+    assert.ok(box.preview.right <= box.panel.right && (box.panel.right - box.preview.right < 40 || box.preview.bottom <= h), label);
+    if (w === 1366) assert.ok(box.ticksBottom <= h, "at 1366x768 the input axis's numbers are in view in Points mode");
+    if (w === 1920) assert.ok(box.preview.width > 1000, "a 1080p picture takes the room a 1920 window has: " + box.preview.width);
+  }
+  await page.setViewportSize({ width: 1280, height: 900 });
+});
+
 test("screenshot of the page", async () => {
   await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
   const dir = env("GF_OUT_DIR");
