@@ -454,11 +454,9 @@ function drawWaveform() {
   px.fill(0xff111111);
   // Brightness by the share of a column's samples at a level, on a root scale.
   const perColumn = before.rows * (frame ? frame.width : source.width) / cols;
-  const shade = new Uint32Array(256);
-  for (let b = 0; b < 256; b++) {
-    const g = Math.round(b * 1.0), r = Math.round(b * 0.35), bl = Math.round(b * 0.5);
-    shade[b] = (0xff000000 | (bl << 16) | (g << 8) | r) >>> 0;
-  }
+  // Green traces, as scopes draw them.
+  const shade = Uint32Array.from({ length: 256 }, (_, b) =>
+    (0xff000000 | (Math.round(b * 0.5) << 16) | (b << 8) | Math.round(b * 0.35)) >>> 0);
   for (const [wave, x0] of [[before, WAVE_LEFT], [after, WAVE_LEFT + cols + WAVE_GAP]]) {
     for (let col = 0; col < cols; col++) {
       for (let v = 0; v < 256; v++) {
