@@ -907,7 +907,7 @@ async function openClip(file) {
   const run = ++clipRun;
   clipFrames = null;
   showClock(state.frameTime);
-  measureFrames(url, run);
+  measureSoon(url, run);
   const planes = await readPlanes();
   if (run !== clipRun) return;
   grab(planes);
@@ -931,6 +931,15 @@ function seekOn(v, t) {
     setTimeout(() => finish(NaN), SEEK_MS);
     v.currentTime = t;
   });
+}
+// Once the clip has stood paused a moment: a second decoder beside a
+// playing one would cost it frames.
+function measureSoon(url, run) {
+  setTimeout(() => {
+    if (run !== clipRun) return;
+    if (video.paused) measureFrames(url, run);
+    else video.addEventListener("pause", () => measureSoon(url, run), { once: true });
+  }, 1000);
 }
 async function measureFrames(url, run) {
   const v = newVideo();
