@@ -127,6 +127,8 @@ async function clip() {
       const q = v.getVideoPlaybackQuality();
       return { frames: s.framesShown - shown0, seconds: (performance.now() - t0) / 1000, decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames };
     });
+    // The last frame may still be on its way through the workers when the clip ends.
+    await page.waitForTimeout(500);
     await checkClipRow("1080p clip, its last frame", file);
     const size = await page.$eval("#preview", c => c.width + "x" + c.height);
     console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped), waveform ${waveform ? "on" : "off"}: ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
