@@ -65,7 +65,10 @@ function remember() {
   $("undo").disabled = edits.past.length === 0;
   $("redo").disabled = edits.future.length === 0;
 }
-window.addEventListener("pointerdown", () => { pointerHeld = true; }, true);
+// Only the drags: a select's list or a file dialog may keep the pointer's release from the page.
+window.addEventListener("pointerdown", e => {
+  pointerHeld = e.target === curveCanvas || (e.target instanceof HTMLInputElement && e.target.type === "range");
+}, true);
 for (const type of ["pointerup", "pointercancel"])
   window.addEventListener(type, () => { pointerHeld = false; remember(); });
 function step(back) {
