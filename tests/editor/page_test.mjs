@@ -204,8 +204,14 @@ test("Undo and Redo, and Ctrl+Z and Ctrl+Shift+Z, step back and forth through ev
   const shown = [await shownTable(page)];
   const hash = [await page.evaluate(() => location.hash)];
   const note = async () => { shown.push(await shownTable(page)); hash.push(await page.evaluate(() => location.hash)); };
-  // A slider by keys, a number field, a mode, a dragged point, a freehand stroke, an opened file.
+  // A slider by keys and by a drag, a number field, a mode, a dragged point, a freehand stroke, an opened file.
   await page.press("#gamma-slider", "ArrowRight");
+  await note();
+  const slider = await page.locator("#white-slider").boundingBox();
+  await page.mouse.move(slider.x + slider.width * 0.9, slider.y + slider.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(slider.x + slider.width * 0.6, slider.y + slider.height / 2, { steps: 6 });
+  await page.mouse.up();
   await note();
   await page.fill("#black-number", "20");
   await page.press("#black-number", "Tab");
