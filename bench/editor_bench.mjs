@@ -3,7 +3,7 @@
 // Run by hand after scripts/install-deps.sh:  node bench/editor_bench.mjs
 // Each case first checks that what the page shows is the picture through
 // the table, then times; it prints medians of one run.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -109,12 +109,16 @@ async function clip() {
   const file = join(scratch, "clip-1080p.mp4");
   ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=1920x1080:d=4:r=25", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
     "-colorspace", "smpte170m", "-color_range", "tv", file]);
-  for (const actual of [false, true]) {
+  for (const [waveform, actual] of [[false, false], [false, true], [true, false], [true, true]]) {
     await page.setChecked("#actual-size", actual);
+    await page.setChecked("#show-waveform", waveform);
     await page.setInputFiles("#open-clip", file);
     await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "clip-1080p.mp4" &&
       window.gammaEditor.state.frameTime === 0);
     await checkClipRow("1080p clip", file);
+    // The waveform of the first frame counts each of its pixels once.
+    if (waveform && await page.evaluate(() => window.gammaEditor.state.waveform.before.counts.reduce((a, b) => a + b)) !== 1920 * 1080)
+      throw new Error("the waveform does not count the frame's pixels");
     const run = await page.evaluate(async () => {
       const v = document.getElementById("clip"), s = window.gammaEditor.state;
       const shown0 = s.framesShown, t0 = performance.now();
@@ -123,14 +127,44 @@ async function clip() {
       const q = v.getVideoPlaybackQuality();
       return { frames: s.framesShown - shown0, seconds: (performance.now() - t0) / 1000, decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames };
     });
+    // The last frame may still be on its way through the workers when the clip ends.
+    await page.waitForTimeout(500);
     await checkClipRow("1080p clip, its last frame", file);
     const size = await page.$eval("#preview", c => c.width + "x" + c.height);
-    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped): ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
+    console.log(`1080p clip at 25 fps, ${actual ? "1:1" : "fit"} view (${size} mapped), waveform ${waveform ? "on" : "off"}: ${run.frames} of the 99 frames after the first (shown on opening) mapped and shown ` +
       `in ${run.seconds.toFixed(2)} s, ${(run.frames / run.seconds).toFixed(1)} frames a second; the player dropped ${run.dropped} of ${run.decoded}`);
   }
 }
 
+// Opening a 10 MB gamma.ini of a million section headers before its
+// [Gamma] section: the table shown must be the file's, then each open is
+// timed, and one reading of it key by key beside.
+async function bigIni() {
+  const table = Array.from({ length: 256 }, (_, i) => 255 - i);
+  const file = join(scratch, "gamma.ini");
+  writeFileSync(file, "[other]\r\n".repeat(1_000_000) + "[Gamma]\r\n" + table.map((v, i) => i + "=" + v + "\r\n").join(""));
+  const times = [];
+  for (let k = 0; k < 5; k++) {
+    await page.evaluate(() => { location.hash = "#gamma=1.3"; });
+    await page.waitForFunction(() => location.hash.startsWith("#gamma="));
+    const t0 = performance.now();
+    await page.setInputFiles("#open-ini", file);
+    await page.waitForFunction(() => location.hash.startsWith("#table="));
+    times.push(performance.now() - t0);
+    const shown = await page.evaluate(() => Array.from(window.gammaEditor.state.table));
+    if (shown.join() !== table.join()) throw new Error("the big gamma.ini opened as another table");
+  }
+  const perKey = await page.evaluate(text => {
+    const bytes = new TextEncoder().encode(text), t0 = performance.now();
+    for (let i = 0; i < 256; i++) window.gammaEditor.profile.lookup(bytes, "Gamma", String(i), i);
+    return performance.now() - t0;
+  }, "[other]\r\n".repeat(1_000_000) + "[Gamma]\r\n");
+  console.log(`gamma.ini of 10 MB, a million section headers: opened in ${median(times).toFixed(0)} ms ` +
+    `(the 256 keys looked up one by one: ${perKey.toFixed(0)} ms)`);
+}
+
 try {
+  await bigIni();
   await stills();
   await clip();
   if (browser.problems.length) throw new Error(browser.problems.join("\n"));

@@ -16,7 +16,7 @@ const here = new URL(".", import.meta.url);
 export const pagePath = new URL("table-editor.html", here);
 
 // In page order: each part imports only from those before it.
-export const parts = ["tables", "profile", "links", "levels", "picture", "planes", "model", "view"];
+export const parts = ["tables", "profile", "links", "levels", "picture", "planes", "scopes", "model", "view"];
 
 const MARKER = "// editor/build.mjs puts the parts here.\n";
 const NAMED = /^import\s*\{([^}]*)\}\s*from\s*"\.\/([\w-]+)\.mjs";[ \t]*\n/gm;

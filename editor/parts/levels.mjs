@@ -67,9 +67,32 @@ export function suggestLevels(counts, clip = DEFAULT_CLIP) {
 const percentText = p => String(Number(p.toPrecision(6))) + " %";
 const levelText = v => (v === Math.floor(v) ? String(v) : v.toFixed(1));
 
-// What a suggestion used and gave, in a sentence.
-export function describeLevels(s, clip) {
+// What a suggestion used and gave, in a sentence; of: whose luma it is.
+export function describeLevels(s, clip, of = "the picture's luma") {
   return `Black ${s.black} and White ${s.white} from the ${percentText(clip)} and ${percentText(100 - clip)} ` +
-    `percentiles of the picture's luma (${levelText(s.low)} and ${levelText(s.high)}); Gamma ${thousandths(s.gamma)} ` +
+    `percentiles of ${of} (${levelText(s.low)} and ${levelText(s.high)}); Gamma ${thousandths(s.gamma)} ` +
     `puts its median, ${levelText(s.median)}, at mid-grey` + (s.note ? ` (${s.note})` : "") + ".";
+}
+
+// A seek decodes from the keyframe before, up to a group of pictures:
+// gammahost levels seeks to each sample only on a clip this many frames
+// a sample long, and otherwise picks them from the frames in order.
+const FRAMES_PER_SEEK = 300;
+
+// The frames that gammahost levels --sample n reads of a clip of total
+// frames over duration seconds, by their numbers from 0: all of them, or
+// n spread evenly, each from the middle of its share; on a long clip the
+// first frame at or after the middle of each share of the time.
+export function sampledFrames(total, duration, n) {
+  if (n >= total) return Array.from({ length: total }, (_, k) => k);
+  const frames = [];
+  for (let k = 0; k < n; k++) {
+    if (total > FRAMES_PER_SEEK * n && duration > 0) {
+      // Its time over the frame's length, less a rounding's worth.
+      frames.push(Math.min(total - 1, Math.ceil(total * (2 * k + 1) / (2 * n) - 1e-6)));
+    } else {
+      frames.push(Math.floor((2 * k + 1) * total / (2 * n)));
+    }
+  }
+  return frames;
 }

@@ -153,3 +153,10 @@ export function parseFragment(text) {
   }
   return null;
 }
+
+// Messages quote what they refuse: a very long word (a link's 100,000
+// digits) is shortened to its start and its length.
+const LONG_WORD = /[^\s"]{41,}/g;
+export function shortened(text) {
+  return text.replace(LONG_WORD, w => w.slice(0, 24) + "… (" + w.length.toLocaleString("en") + " characters)");
+}

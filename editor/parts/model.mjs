@@ -128,3 +128,136 @@ export function applyLink(s, parsed) {
     s.table = parsed.table;
   }
 }
+
+// ---- Undo and redo -------------------------------------------------------
+
+// What makes the table: the mode and its settings, and the table itself.
+export function snapshot(s) {
+  return {
+    mode: s.mode, gamma: s.gamma, black: s.black, white: s.white, interp: s.interp,
+    points: s.points.map(p => [p[0], p[1]]), table: Uint8Array.from(s.table),
+  };
+}
+
+function sameSnapshot(a, b) {
+  return a.mode === b.mode && a.gamma === b.gamma && a.black === b.black && a.white === b.white &&
+    a.interp === b.interp && a.points.length === b.points.length &&
+    a.points.every((p, k) => p[0] === b.points[k][0] && p[1] === b.points[k][1]) &&
+    a.table.every((v, i) => v === b.table[i]);
+}
+
+// The states before the one shown, and those undone after it.
+const HISTORY_LIMIT = 500;
+export function newHistory(s) {
+  return { past: [], future: [], current: snapshot(s) };
+}
+
+// After a change settles: the state before it can be undone. A change that
+// leaves everything as it was is none. Whether it was one.
+export function record(h, s) {
+  const now = snapshot(s);
+  if (sameSnapshot(now, h.current)) return false;
+  h.past.push(h.current);
+  if (h.past.length > HISTORY_LIMIT) h.past.shift();
+  h.future = [];
+  h.current = now;
+  return true;
+}
+
+function restore(s, snap) {
+  Object.assign(s, {
+    mode: snap.mode, gamma: snap.gamma, black: snap.black, white: snap.white, interp: snap.interp,
+    points: snap.points.map(p => [p[0], p[1]]), table: Uint8Array.from(snap.table), selected: -1,
+  });
+}
+
+// The state before the last change, or after the last one undone: false
+// when there is none.
+export function undo(h, s) {
+  if (!h.past.length) return false;
+  h.future.push(h.current);
+  h.current = h.past.pop();
+  restore(s, h.current);
+  return true;
+}
+
+export function redo(h, s) {
+  if (!h.future.length) return false;
+  h.past.push(h.current);
+  h.current = h.future.pop();
+  restore(s, h.current);
+  return true;
+}
+
+// ---- A mode change carries the table over -------------------------------
+
+const furthest = (a, b) => {
+  let d = 0;
+  for (let i = 0; i < 256; i++) d = Math.max(d, Math.abs(a[i] - b[i]));
+  return d;
+};
+
+// Key points whose table (by interp) is within one level of table: the
+// ends, then the input furthest off, until none is more than one off.
+export function fitPoints(table, interp) {
+  const points = [[0, table[0]], [255, table[255]]];
+  for (;;) {
+    const fitted = pointsTable(points, interp);
+    let worst = -1, off = 1;
+    for (let i = 0; i < 256; i++) {
+      const d = Math.abs(fitted[i] - table[i]);
+      if (d > off) { off = d; worst = i; }
+    }
+    if (worst < 0) return points;
+    let k = points.findIndex(p => p[0] > worst);
+    points.splice(k, 0, [worst, table[worst]]);
+  }
+}
+
+// Gamma, Black and White whose curve is within one level of table, the
+// nearest found; null when none is. The curve is 0 up to black and 255
+// from white on, so the ends of the table's runs near 0 and near 255 bound
+// the levels, and a mid entry the gamma.
+export function fitCurve(table) {
+  let zeros = -1, full = 256;
+  while (zeros < 255 && table[zeros + 1] <= 1) zeros++;
+  while (full > 0 && table[full - 1] >= 254) full--;
+  if (zeros < 0 || full > 255) return null;
+  let best = null;
+  for (let black = zeros; black >= Math.max(0, zeros - 64); black--) {
+    for (let white = Math.max(black + 1, full - 2); white <= Math.min(255, full + 2); white++) {
+      // The entry nearest the middle of the span estimates the exponent.
+      let m = -1;
+      for (let i = black + 1; i < white; i++) if (table[i] > 2 && table[i] < 253 && (m < 0 || Math.abs(table[i] - 128) < Math.abs(table[m] - 128))) m = i;
+      const guess = m < 0 ? 1000 : Math.round(1000 * Math.log((m - black) / (white - black)) / Math.log(table[m] / 255));
+      if (!(guess >= 1 && guess <= 3000)) continue;
+      for (let gamma = Math.max(1, guess - 40); gamma <= Math.min(3000, guess + 40); gamma++) {
+        const off = furthest(curveTable(gamma, black, white), table);
+        if (off <= 1 && (!best || off < best.off)) best = { gamma, black, white, off };
+        if (best && best.off === 0) return best;
+      }
+    }
+  }
+  return best;
+}
+
+// The mode as the person switched to it, starting from the table as it
+// stands: the curve or the points fitted to it, the same table freehand.
+// A sentence when the curve cannot make it.
+export function switchMode(s, mode) {
+  const from = s.mode;
+  s.selected = -1;
+  if (mode === from) return "";
+  s.mode = mode;
+  if (mode === "points") s.points = fitPoints(s.table, s.interp);
+  if (mode !== "curve") return "";
+  // The curve's own settings, where they still make it.
+  if (furthest(curveTable(s.gamma, s.black, s.white), s.table) <= 1) return "";
+  const fit = fitCurve(s.table);
+  if (!fit) {
+    return "No Gamma, Black Level and White Level make the table as it stood, within one level: the curve shows " +
+      "its own settings (Undo goes back to the table).";
+  }
+  Object.assign(s, { gamma: fit.gamma, black: fit.black, white: fit.white });
+  return "";
+}

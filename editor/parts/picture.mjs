@@ -39,6 +39,13 @@ export function lumaHistogram(pixels, inputs) {
   return Array.from(counts);
 }
 
+// Each pixel's Y', the table's input, as bytes.
+export function pictureLuma(pixels, inputs) {
+  const luma = new Uint8Array(pixels.length);
+  for (let p = 0; p < pixels.length; p++) luma[p] = inputs[lumaKey(pixels[p])];
+  return luma;
+}
+
 const clamp = v => (v < 0 ? 0 : v > 255 ? 255 : v);
 
 // Columns from..to of each row of width pixels: mapped by the shifts from

@@ -69,6 +69,14 @@ export function convertColumns(frame, at, lut, conv, dst, from, to) {
   }
 }
 
+// The Y' of each pixel shown (at, from sampling), as bytes.
+export function sampledLuma(frame, at) {
+  const { y, yStride } = frame, { width, height, cols, rows } = at, luma = new Uint8Array(width * height);
+  for (let r = 0; r < height; r++)
+    for (let x = 0, row = rows[r] * yStride, out = r * width; x < width; x++) luma[out + x] = y[row + cols[x]];
+  return luma;
+}
+
 // The 256 counts of the frame's Y', the table's inputs, over every
 // step-th row.
 export function planeHistogram(frame, step = 1) {

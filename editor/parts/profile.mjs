@@ -87,9 +87,13 @@ const valueOf = (u, b, e, fallback) => {
   if (kept === 0) return fallback >>> 0;
   return parseNumber(u, b, kept);
 };
-const lookupUnits = (u, section, key, fallback) => {
+// The key lines of the first section named section, in order: visit(start,
+// keyEnd, equals, end) for each until it returns true. Whether that
+// section is there.
+const forEachKeyLine = (u, section, visit) => {
   const n = u.length;
   let inSection = section.length === 0;  // keys before any header
+  let found = inSection;
   let pos = 0;
   while (pos < n) {
     let start = pos;
@@ -103,11 +107,12 @@ const lookupUnits = (u, section, key, fallback) => {
       let close = end - 1;
       while (close > start && u[close] !== 0x5d) close--;
       if (close > start) {  // else the line is read as a key
-        if (inSection) return fallback >>> 0;
+        if (inSection) return true;
         let b = start + 1, e = close;
         while (b < e && isSpace(u[b])) b++;
         while (e > b && isSpace(u[e - 1])) e--;
         inSection = sameName(u, b, e, section);
+        found ||= inSection;
         continue;
       }
     }
@@ -116,13 +121,39 @@ const lookupUnits = (u, section, key, fallback) => {
     while (equals < end && u[equals] !== 0x3d) equals++;
     let keyEnd = equals;
     while (keyEnd > start && isSpace(u[keyEnd - 1])) keyEnd--;
-    if (!sameName(u, start, keyEnd, key)) continue;
-    if (equals === end) return fallback >>> 0;  // a key without a value
-    let valueStart = equals + 1;
-    while (valueStart < end && isSpace(u[valueStart])) valueStart++;
-    return valueOf(u, valueStart, end, fallback);
+    if (visit(start, keyEnd, equals, end)) return true;
   }
-  return fallback >>> 0;
+  return found;
+};
+// A key line's value, or fallback for a key without one.
+const lineValue = (u, equals, end, fallback) => {
+  if (equals === end) return fallback >>> 0;
+  let valueStart = equals + 1;
+  while (valueStart < end && isSpace(u[valueStart])) valueStart++;
+  return valueOf(u, valueStart, end, fallback);
+};
+const lookupUnits = (u, section, key, fallback) => {
+  let value = fallback >>> 0;
+  forEachKeyLine(u, section, (start, keyEnd, equals, end) => {
+    if (!sameName(u, start, keyEnd, key)) return false;
+    value = lineValue(u, equals, end, fallback);
+    return true;
+  });
+  return value;
+};
+// The entry a key line names, 0 to 255, as a look-up of its decimal name
+// would match it (up to a NUL); else -1.
+const entryOf = (u, start, keyEnd) => {
+  let end = start;
+  while (end < keyEnd && u[end] !== 0) end++;
+  const length = end - start;
+  if (length < 1 || length > 3 || (length > 1 && u[start] === 0x30)) return -1;
+  let v = 0;
+  for (let i = start; i < end; i++) {
+    if (u[i] < 0x30 || u[i] > 0x39) return -1;
+    v = v * 10 + u[i] - 0x30;
+  }
+  return v <= 255 ? v : -1;
 };
 // bytes: Uint8Array of the whole file; section, key: strings.
 export const lookup = (bytes, section, key, fallback) => {
@@ -130,10 +161,25 @@ export const lookup = (bytes, section, key, fallback) => {
   if (k.length === 0) return fallback >>> 0;
   return lookupUnits(units(bytes), trimmedName(section), k, fallback);
 };
-// The table the plug-in loads from these bytes: the low 8 bits of each
-// key's value, the identity where a key is missing.
-export const table = bytes => {
-  const u = units(bytes), section = trimmedName("Gamma"), out = new Uint8Array(256);
-  for (let i = 0; i < 256; i++) out[i] = lookupUnits(u, section, trimmedName(String(i)), i) & 0xff;
-  return out;
+// The table the plug-in loads from these bytes, in one pass however long
+// the file: the low 8 bits of each key's value, the identity where a key
+// is missing. With it, how many of the 256 keys the file gives, and
+// whether it has the section at all.
+export const loadTable = bytes => {
+  const u = units(bytes), out = new Uint8Array(256), seen = new Uint8Array(256);
+  for (let i = 0; i < 256; i++) out[i] = i;
+  let keys = 0;
+  const section = forEachKeyLine(u, trimmedName("Gamma"), (start, keyEnd, equals, end) => {
+    const i = entryOf(u, start, keyEnd);
+    if (i < 0 || seen[i]) return false;
+    seen[i] = 1;
+    out[i] = lineValue(u, equals, end, i) & 0xff;
+    return ++keys === 256;
+  });
+  return { table: out, keys, section };
 };
+export const table = bytes => loadTable(bytes).table;
+
+// Whether the file has a section of this name: a host's settings file has
+// [GammaFilter].
+export const hasSection = (bytes, name) => forEachKeyLine(units(bytes), trimmedName(name), () => true);

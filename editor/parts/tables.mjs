@@ -23,6 +23,13 @@ export function curveTable(gamma, black, white) {
   return table;
 }
 
+// A table's outputs scaled from 0..255 into 16..235, rounded to the
+// nearest level, as gammahost's --range video makes them: for video-range
+// footage, where a player shows all below 16 as black and above 235 as white.
+export function intoVideoRange(table) {
+  return Uint8Array.from(table, v => 16 + Math.floor((v * 219 + 127) / 255));
+}
+
 // Key points [[x, y], ...]: why they make no table, or null when they do.
 function pointsError(points) {
   const text = p => p[0] + "/" + p[1];

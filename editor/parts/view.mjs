@@ -1,30 +1,42 @@
 // The page itself: the curve canvas, the controls and the preview, all
 // reading and changing the one state object. Runs only in the page.
-import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
+import { curveTable, intoVideoRange, parsePoints, pointsTable } from "./tables.mjs";
 import * as profile from "./profile.mjs";
-import { fragmentFor, parseFragment, scaledDecimal } from "./links.mjs";
-import { describeLevels, percentile, suggestLevels } from "./levels.mjs";
-import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "./picture.mjs";
+import { fragmentFor, parseFragment, scaledDecimal, shortened } from "./links.mjs";
+import { describeLevels, percentile, sampledFrames, suggestLevels } from "./levels.mjs";
 import {
-  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram, sampling,
+  copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureLuma, pictureSize,
+} from "./picture.mjs";
+import {
+  IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram,
+  sampledLuma, sampling,
 } from "./planes.mjs";
 import {
-  addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newState, pointNear,
-  removePoint, setBlack, setWhite, startStroke, typePoint,
+  clippingCounts, describeClipping, frameWaveform, lumaWaveform, mappedHistogram, mappedWaveform, markClipping,
+} from "./scopes.mjs";
+import {
+  addPoint, applyLink, continueStroke, currentTable, defaultPoints, endStroke, movePoint, newHistory, newState,
+  pointNear, record, redo, removePoint, setBlack, setWhite, startStroke, switchMode, typePoint, undo,
 } from "./model.mjs";
 
 const $ = id => document.getElementById(id);
 const state = newState();
 
-function say(text) { $("message").textContent = text || ""; }
+function say(text) { $("message").textContent = shortened(text || ""); }
 
 function update() {
   state.table = currentTable(state);
   for (const r of document.querySelectorAll("input[name=mode]")) r.checked = r.value === state.mode;
   $("curve-controls").classList.toggle("hidden", state.mode !== "curve");
   $("points-controls").classList.toggle("hidden", state.mode !== "points");
+  $("points-hint").classList.toggle("hidden", state.mode !== "points");
   $("freehand-controls").classList.toggle("hidden", state.mode !== "freehand");
   $("gamma-slider").value = state.gamma;
+  // Announced in the settings' units, not as the stored thousandths.
+  $("gamma-slider").setAttribute("aria-valuetext", "Gamma " + (state.gamma / 1000).toFixed(3));
+  $("black-slider").setAttribute("aria-valuetext", "Black Level " + state.black);
+  $("white-slider").setAttribute("aria-valuetext", "White Level " + state.white);
+  $("curve").setAttribute("aria-label", "The table, " + describeTable() + ": input across, output up");
   $("gamma-number").value = (state.gamma / 1000).toFixed(3);
   $("black-slider").value = state.black;
   $("black-number").value = state.black;
@@ -37,7 +49,43 @@ function update() {
   if (location.hash !== fragment) history.replaceState(null, "", fragment);
   drawCurve();
   renderPreview();
+  showCursor(...cursor);
+  if (picked) showPick(picked);
+  remember();
 }
+
+// ---- Undo and redo -------------------------------------------------------
+
+// Each change of the table can be undone: a drag (of a slider, a point, a
+// freehand stroke) as one, once the pointer lets go.
+let edits = null, pointerHeld = false;
+function remember() {
+  if (!edits || pointerHeld) return;
+  record(edits, state);
+  $("undo").disabled = edits.past.length === 0;
+  $("redo").disabled = edits.future.length === 0;
+}
+// Only the drags: a select's list or a file dialog may keep the pointer's release from the page.
+window.addEventListener("pointerdown", e => {
+  pointerHeld = e.target === curveCanvas || (e.target instanceof HTMLInputElement && e.target.type === "range");
+}, true);
+for (const type of ["pointerup", "pointercancel"])
+  window.addEventListener(type, () => { pointerHeld = false; remember(); });
+function step(back) {
+  if (!(back ? undo : redo)(edits, state)) return;
+  say("");
+  update();
+}
+$("undo").addEventListener("click", () => step(true));
+$("redo").addEventListener("click", () => step(false));
+document.addEventListener("keydown", e => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== "z") return;
+  // A text field undoes its own typing.
+  const t = e.target;
+  if (t instanceof HTMLInputElement && t.type !== "range" && t.type !== "checkbox" && t.type !== "radio") return;
+  e.preventDefault();
+  step(!e.shiftKey);
+});
 
 // ---- Curve canvas --------------------------------------------------------
 
@@ -57,12 +105,21 @@ function fromEvent(e) {
 function drawCurve() {
   const c = curveCtx, w = curveCanvas.width, h = curveCanvas.height;
   c.clearRect(0, 0, w, h);
-  // The picture's luma histogram, scaled to its tallest bar.
-  const peak = Math.max(1, ...state.histogram);
+  // The picture's luma histogram along the input, scaled to its tallest
+  // bar, and the result's along the output, from the right edge; on a log
+  // scale a spike (a black border) leaves the rest in sight.
+  const log = $("histogram-log").checked, height = n => (log ? Math.log1p(n) : n);
+  const bars = state.histogram.map(height), peak = Math.max(1e-9, ...bars);
   c.fillStyle = "#dcdcd6";
   for (let i = 0; i < 256; i++) {
-    const bar = state.histogram[i] / peak * h;
+    const bar = bars[i] / peak * h;
     c.fillRect(i * SCALE, h - bar, SCALE, bar);
+  }
+  const result = mappedHistogram(state.histogram, state.table).map(height), resultPeak = Math.max(1e-9, ...result);
+  c.fillStyle = "rgba(31, 95, 191, 0.2)";
+  for (let v = 0; v < 256; v++) {
+    const bar = result[v] / resultPeak * w / 4;
+    c.fillRect(w - bar, (255 - v) * SCALE, bar, SCALE);
   }
   c.strokeStyle = "#e6e6e6";
   c.lineWidth = 1;
@@ -92,6 +149,7 @@ function drawCurve() {
       c.stroke();
     });
   }
+  showScopes();
 }
 
 // The axes' numbers, at the centres of their entries.
@@ -115,7 +173,10 @@ for (const [axis, text] of [["x", "input"], ["y", "output"]]) {
 
 // What lies under the pointer: its input and output, and the table's
 // output for that input.
+// It follows every change of the table, by keys too.
+let cursor = [];
 function showCursor(x, y) {
+  cursor = [x, y];
   $("readout").textContent = x === undefined ? ""
     : `Cursor: input ${x}, output ${y}; the table maps ${x} to ${state.table[x]}.`;
 }
@@ -176,10 +237,25 @@ curveCanvas.addEventListener("dblclick", e => {
   removePoint(state, pointAt(x, y));
   update();
 });
+// The table in words, for the curve's label.
+function describeTable() {
+  if (state.mode === "curve") return `curve of Gamma ${(state.gamma / 1000).toFixed(3)}, Black Level ${state.black}, White Level ${state.white}`;
+  if (state.mode === "points") return `${state.points.length} points, ` + state.points.map(p => p[0] + " to " + p[1]).join(", ");
+  const t = state.table;
+  return `drawn table, 0 to ${t[0]}, 64 to ${t[64]}, 128 to ${t[128]}, 192 to ${t[192]}, 255 to ${t[255]}`;
+}
+
 curveCanvas.addEventListener("keydown", e => {
   if (state.mode !== "points") return;
   const n = state.points.length;
-  if (e.key === "Delete" || e.key === "Backspace") removePoint(state, state.selected);
+  if (e.key === "Insert" || e.key === "+") {
+    // Halfway from the selected point (or the first) to the next, on the curve.
+    const k = Math.max(0, state.selected), next = Math.min(n - 1, k + 1);
+    const x = Math.floor((state.points[k][0] + state.points[next][0]) / 2);
+    const added = addPoint(state, x, state.table[x]);
+    if (added < 0) say("No point fits between inputs " + state.points[k][0] + " and " + state.points[next][0] + ".");
+    else state.selected = added;
+  } else if (e.key === "Delete" || e.key === "Backspace") removePoint(state, state.selected);
   else if (e.key === "]") state.selected = (state.selected + 1) % n;
   else if (e.key === "[") state.selected = (state.selected - 1 + n) % n;
   else if (state.selected >= 0 && e.key.startsWith("Arrow")) {
@@ -198,9 +274,7 @@ curveCanvas.addEventListener("keydown", e => {
 for (const r of document.querySelectorAll("input[name=mode]")) {
   r.addEventListener("change", () => {
     if (!r.checked) return;
-    // Freehand starts from the table as it stands.
-    state.mode = r.value;
-    state.selected = -1;
+    say(switchMode(state, r.value));
     update();
   });
 }
@@ -237,12 +311,25 @@ $("reset-points").addEventListener("click", () => { state.points = defaultPoints
 $("open-ini").addEventListener("change", async e => {
   const file = e.target.files[0];
   if (!file) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  state.table = profile.table(bytes);
-  state.mode = "freehand";
-  say("");
-  update();
   e.target.value = "";
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const loaded = profile.loadTable(bytes);
+  // A file that gives no entry would load as the identity: it is no
+  // gamma.ini, and the table as it stands is kept.
+  if (loaded.keys === 0) {
+    const picture = pictureSize(bytes.subarray(0, 1 << 16));
+    const why = picture ? "it is a " + picture.format + " picture"
+      : profile.hasSection(bytes, "GammaFilter") ? "it is a host's settings file (section [GammaFilter]), which holds no table"
+      : loaded.section ? "its [Gamma] section gives none of the keys 0 to 255"
+      : "it has no [Gamma] section";
+    say("Cannot open " + file.name + " as gamma.ini: " + why + "; the table stays as it was.");
+    return;
+  }
+  state.table = loaded.table;
+  state.mode = "freehand";
+  say(loaded.keys < 256 ? "Note: the [Gamma] section of " + file.name + " gives " + loaded.keys +
+    " of the 256 keys 0 to 255; the others map to themselves." : "");
+  update();
 });
 
 $("save-ini").addEventListener("click", () => {
@@ -313,11 +400,102 @@ function renderPreview() {
     mapColumns(words(source), words(out), w, edge, w, lumaShifts(state.table, rangeInputs(), $("full-range").checked));
     if (fresh) copyColumns(words(source), words(out), w, 0, edge);
   }
+  if (marking()) markHalves(fresh ? 0 : edge, edge);
   state.shownEdge = edge;
   const from = fresh ? 0 : edge;
   if (from < w) previewCtx.putImageData(out, 0, 0, from, 0, w - from, out.height);
   placeDivider();
 }
+
+// ---- Clipping and the waveform -------------------------------------------
+
+const marking = () => $("mark-clipping").checked;
+
+// The Y' of each pixel shown, for the marks and a still's waveform.
+let lumaCache = {};
+function shownLuma() {
+  const of = state.frame || state.source, full = $("full-range").checked, at = state.frame ? frameSampling(state.frame) : null;
+  if (lumaCache.of !== of || lumaCache.full !== full || lumaCache.at !== at)
+    lumaCache = { of, full, at, luma: at ? sampledLuma(state.frame, at) : pictureLuma(words(state.source), rangeInputs()) };
+  return lumaCache.luma;
+}
+
+// Marks on out where the picture clips: before the edge by its own Y',
+// after it through the table.
+function markHalves(from, edge) {
+  const luma = shownLuma(), full = $("full-range").checked, w = state.out.width;
+  if (from < edge) markClipping(words(state.out), luma, w, from, edge, IDENTITY, full);
+  markClipping(words(state.out), luma, w, edge, w, state.table, full);
+}
+
+// The clipping shares, and the waveform where it is shown.
+function showScopes() {
+  const full = $("full-range").checked;
+  $("clipping").textContent = state.source || state.frame
+    ? describeClipping(clippingCounts(state.histogram, state.table, full), full) : "";
+  drawWaveform();
+}
+
+// A waveform has up to this many columns each side; a clip's counts every
+// fourth row while it plays, as its histogram does.
+const WAVE_COLUMNS = 320, WAVE_LEFT = 30, WAVE_GAP = 14, WAVE_TOP = 10;
+const waveCanvas = $("waveform"), waveCtx = waveCanvas.getContext("2d");
+let waveBase = {};
+function drawWaveform() {
+  if ($("waveform-panel").classList.contains("hidden") || !(state.source || state.frame)) return;
+  const { frame, source } = state, of = frame || source, full = $("full-range").checked;
+  const step = frame && !video.paused ? 4 : 1;
+  if (waveBase.of !== of || waveBase.full !== full || waveBase.step !== step) {
+    const width = frame ? frame.width : source.width, cols = Math.min(WAVE_COLUMNS, width);
+    waveBase = { of, full, step, wave: frame ? frameWaveform(frame, cols, step)
+      : lumaWaveform(shownLuma(), source.width, source.height, cols) };
+  }
+  const before = waveBase.wave, after = mappedWaveform(before, state.table), cols = before.cols;
+  state.waveform = { before, after };
+  resize(waveCanvas, WAVE_LEFT + 2 * cols + WAVE_GAP + 4, 256 + 2 * WAVE_TOP);
+  const W = waveCanvas.width, img = waveCtx.createImageData(W, waveCanvas.height), px = words(img);
+  px.fill(0xff111111);
+  // Brightness by the share of a column's samples at a level, on a root scale.
+  const perColumn = before.rows * (frame ? frame.width : source.width) / cols;
+  // Green traces, as scopes draw them.
+  const shade = Uint32Array.from({ length: 256 }, (_, b) =>
+    (0xff000000 | (Math.round(b * 0.5) << 16) | (b << 8) | Math.round(b * 0.35)) >>> 0);
+  for (const [wave, x0] of [[before, WAVE_LEFT], [after, WAVE_LEFT + cols + WAVE_GAP]]) {
+    for (let col = 0; col < cols; col++) {
+      for (let v = 0; v < 256; v++) {
+        const n = wave.counts[col * 256 + v];
+        if (!n) continue;
+        const b = Math.min(255, Math.round(60 + 195 * Math.sqrt(Math.min(1, 24 * n / perColumn))));
+        px[(WAVE_TOP + 255 - v) * W + x0 + col] = shade[b];
+      }
+    }
+  }
+  waveCtx.putImageData(img, 0, 0);
+  const c = waveCtx;
+  c.font = "10px system-ui, sans-serif";
+  c.textBaseline = "middle";
+  for (const v of [0, 16, 128, 235, 255]) {
+    const y = WAVE_TOP + 255 - v + 0.5, line = v === 16 || v === 235;
+    c.strokeStyle = line ? "rgba(255, 190, 60, 0.9)" : "rgba(255, 255, 255, 0.18)";
+    c.setLineDash(line ? [4, 3] : []);
+    for (const x0 of [WAVE_LEFT, WAVE_LEFT + cols + WAVE_GAP]) {
+      c.beginPath(); c.moveTo(x0, y); c.lineTo(x0 + cols, y); c.stroke();
+    }
+    c.fillStyle = line ? "#ffbe3c" : "#bbb";
+    c.fillText(String(v), 4, y + (v === 16 ? 4 : v === 0 ? -3 : v === 255 ? 3 : 0));
+  }
+  c.setLineDash([]);
+  c.fillStyle = "#ddd";
+  c.textBaseline = "top";
+  c.fillText("before", WAVE_LEFT + 4, WAVE_TOP + 2);
+  c.fillText("after", WAVE_LEFT + cols + WAVE_GAP + 4, WAVE_TOP + 2);
+}
+$("show-waveform").addEventListener("change", e => {
+  $("waveform-panel").classList.toggle("hidden", !e.target.checked);
+  drawWaveform();
+});
+$("mark-clipping").addEventListener("change", () => { state.shownEdge = -1; renderPreview(); });
+$("histogram-log").addEventListener("change", () => drawCurve());
 
 function placeDivider() {
   const divider = $("divider");
@@ -325,13 +503,31 @@ function placeDivider() {
   divider.setAttribute("aria-valuenow", String(Math.round(state.split * 100)));
 }
 
-// The picture's size on the page: its own in the 1:1 view, else within 640
-// by 480. In 1:1 one pixel of it is one of the screen's.
+// The picture's size on the page: its own in the 1:1 view, else as large
+// as the panel's width and the window's height below it take it, up to its own. In
+// 1:1 one pixel of it is one of the screen's.
+const previewPanel = document.querySelector(".preview-panel");
+function room() {
+  const style = getComputedStyle(previewPanel);
+  const width = previewPanel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 2;
+  // Below its own top on the page, so that the whole picture is in view.
+  const top = $("preview-scroll").getBoundingClientRect().top + scrollY;
+  return [Math.max(160, Math.floor(width)), Math.max(240, Math.floor(innerHeight - top - 12))];
+}
 function shownSize({ width, height }) {
   if (state.actualSize) return [width, height];
-  const scale = Math.min(1, 640 / width, 480 / height);
+  const [w, h] = room(), scale = Math.min(1, w / width, h / height);
   return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
 }
+// A window of another size fits the picture again.
+let roomShown = "";
+new ResizeObserver(() => {
+  const now = room().join();
+  if (now === roomShown) return;
+  roomShown = now;
+  if (state.picture && !state.actualSize && state.out && shownSize(state.picture).join() !== [state.out.width, state.out.height].join())
+    showFrame(state.frame);
+}).observe(previewPanel);
 
 const resize = (canvas, w, h) => {
   if (canvas.width !== w || canvas.height !== h) {
@@ -368,10 +564,40 @@ function showFrame(frame) {
   renderPreview();
 }
 
+// The range a picture is read in, and why: "still", "tagged" (the clip
+// says), "untagged" (it does not) or "set" (by hand).
+let rangeWhy = "still";
+function showRange() {
+  const full = $("full-range").checked;
+  const range = full ? "full range (Y' 0 to 255)" : "video range (Y' 16 to 235)";
+  const why = {
+    still: "PNG and JPEG pictures are",
+    tagged: "the clip says so",
+    untagged: "the clip does not say, and most clips are",
+    set: "as set here",
+  }[rangeWhy];
+  $("range-note").textContent = "Read as " + range + ": " + why + ".";
+}
+
+// What belongs to the picture shown leaves with it.
+function forgetLevels() {
+  $("levels-note").textContent = "";
+  $("video-range-choice").classList.add("hidden");
+  const clip = state.picture?.kind === "clip";
+  $("levels-from-label").classList.toggle("hidden", !clip);
+  if (!clip) $("levels-from").value = "frame";
+  $("levels-frames-label").classList.toggle("hidden", !clip || $("levels-from").value !== "clip");
+}
+
 function setPicture(picture) {
   closeClip();
   if (state.picture && state.picture.drawable.close) state.picture.drawable.close();
   state.picture = picture;
+  // Stills are full range unless the person says otherwise.
+  $("full-range").checked = true;
+  rangeWhy = "still";
+  showRange();
+  forgetLevels();
   grab();
   update();
 }
@@ -401,19 +627,38 @@ function testPicture() {
   return { drawable: canvas, width: w, height: h, kind: "test", name: "" };
 }
 
+// The most pixels this browser's canvas holds by area (16384 x 16384 draws;
+// larger ones read back as zeros, with no error): a picture past it would
+// show and count pixels that were never read.
+const MAX_PIXELS = 16384 * 16384;
+const millions = n => (n / 1e6).toFixed(1) + " million";
+function tooLarge(name, format, width, height) {
+  if (width * height <= MAX_PIXELS) return false;
+  say("Cannot open " + name + ": this " + format + " is " + width + "×" + height + " pixels (" + millions(width * height) +
+    "); the page reads pictures of at most " + MAX_PIXELS.toLocaleString("en") + " pixels (" + millions(MAX_PIXELS) +
+    ", 16384×16384). The picture shown stays.");
+  return true;
+}
+
 async function openImage(file) {
+  // The header's size first: a picture too large is not decoded at all.
+  const size = pictureSize(new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer()));
+  if (size && tooLarge(file.name, size.format, size.width, size.height)) return;
   let bitmap;
   try {
     bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
   } catch (err) {
     // Say why where the header tells: most often a picture larger than
     // the browser decodes.
-    const size = pictureSize(new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer()));
     say(size
       ? "Cannot open " + file.name + ": the browser does not decode this " + size.format + " of " +
         size.width + "×" + size.height + " pixels (" + (size.width * size.height / 1e6).toFixed(1) +
         " million); it is too large, or damaged."
       : "Cannot open " + file.name + " as a PNG or JPEG picture.");
+    return;
+  }
+  if (tooLarge(file.name, "picture", bitmap.width, bitmap.height)) {
+    bitmap.close();
     return;
   }
   say("");
@@ -423,7 +668,7 @@ async function openImage(file) {
 $("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
 // A clip's frame converts by the range, its "before" half too.
-$("full-range").addEventListener("change", () => { state.shownEdge = -1; analyse(); update(); });
+$("full-range").addEventListener("change", () => { rangeWhy = "set"; showRange(); state.shownEdge = -1; analyse(); update(); });
 $("actual-size").addEventListener("change", e => {
   state.actualSize = e.target.checked;
   document.body.classList.toggle("actual-size", state.actualSize);
@@ -433,7 +678,25 @@ $("actual-size").addEventListener("change", e => {
 // ---- Clips ---------------------------------------------------------------
 
 // The clip plays hidden: each frame it presents is read, mapped and shown.
-const video = $("clip");
+// A clip opens in a video element of its own, which takes the place of
+// the one before only once it has a frame.
+let video = $("clip");
+function watchVideo(v) {
+  v.addEventListener("play", () => { if (v === video) $("play").textContent = "Pause"; });
+  v.addEventListener("pause", () => {
+    if (v !== video) return;
+    $("play").textContent = "Play";
+    // Paused, the frame's histogram and waveform count every row again.
+    if (state.frame) { analyse(); drawCurve(); }
+  });
+  return v;
+}
+watchVideo(video);
+function newVideo() {
+  const v = Object.assign(document.createElement("video"), { muted: true, playsInline: true, preload: "auto", className: "clip" });
+  video.after(v);
+  return watchVideo(v);
+}
 const clock = t => t.toFixed(3) + " s";
 // Each clip opened, and each one closed, ends the frame callbacks of the one before.
 let clipRun = 0;
@@ -523,6 +786,7 @@ async function showFrameInWorkers(frame) {
     return;
   }
   parts.forEach((part, k) => words(out).set(pixels[k], part.r0 * out.width));
+  if (marking()) markHalves(0, edge);
   state.shownEdge = edge;
   previewCtx.putImageData(out, 0, 0);
   placeDivider();
@@ -552,7 +816,7 @@ async function showWaiting() {
     if (planes && !video.paused && converters.length) await showFrameInWorkers(keepPlanes(planes));
     else showFrame(keepPlanes(planes));
     if (run !== clipRun) continue;
-    $("clip-clock").textContent = clock(time) + " of " + clock(video.duration);
+    showClock(time);
     if (document.activeElement !== $("clip-time")) $("clip-time").value = time;
     if (document.activeElement !== $("clip-at")) $("clip-at").value = time.toFixed(3);
   }
@@ -560,59 +824,93 @@ async function showWaiting() {
 }
 
 function closeClip() {
-  if (state.picture?.drawable !== video) return;
+  if (state.picture?.kind !== "clip") return;
   clipRun++;
-  video.pause();
-  URL.revokeObjectURL(video.src);
-  video.removeAttribute("src");
-  video.load();
-  $("clip-controls").classList.add("hidden");
+  const v = state.picture.drawable;
+  v.pause();
+  URL.revokeObjectURL(v.src);
+  v.removeAttribute("src");
+  v.load();
+  for (const id of ["clip-controls", "clip-info"]) $(id).classList.add("hidden");
   state.frameTime = -1;
   state.frame = null;
 }
 
-// Resolves on the clip's first frame, or rejects when it cannot be played.
-function firstFrame(url) {
+// A clip the browser cannot decode can be copied into one it can.
+const COPY = "; a copy it plays: gammahost.exe filter GammaFilter.dll IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
+
+// Resolves on the clip's first frame (its mediaTime), or rejects with why
+// it cannot be shown. A clip whose data has loaded but that gives no frame
+// soon after has none; one that loads nothing at all is given up on too.
+const NO_FRAME_MS = 3000, NO_DATA_MS = 20000;
+function firstFrame(v, url) {
   return new Promise((resolve, reject) => {
-    video.onerror = () => reject(new Error(video.error?.message || "no decoder"));
-    video.onloadedmetadata = () => { if (!video.videoWidth) reject(new Error("it holds no picture")); };
-    video.requestVideoFrameCallback((now, frame) => resolve(frame));
-    video.src = url;
+    let timer;
+    const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
+    const fail = why => { clearTimeout(timer); reject(new Error(why)); };
+    wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
+    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")" + COPY);
+    v.onloadedmetadata = () => { if (!v.videoWidth) fail("this browser shows no picture of it (no video, or a codec it does not decode)" + COPY); };
+    v.onloadeddata = () => wait(NO_FRAME_MS, () => {
+      try {
+        new VideoFrame(v).close();
+        resolve({ mediaTime: v.currentTime });
+      } catch {
+        fail("its video track holds no frames");
+      }
+    });
+    v.requestVideoFrameCallback((now, frame) => { clearTimeout(timer); resolve(frame); });
+    v.src = url;
   });
 }
 
 async function openClip(file) {
   const url = URL.createObjectURL(file);
   const previous = state.picture;
-  // Whatever the page showed stays until the clip has a frame.
-  if (previous?.drawable === video) closeClip();
+  // Whatever the page showed stays, a clip playing on, until this one has a frame.
+  const v = newVideo();
   let frame;
   try {
-    frame = await firstFrame(url);
+    frame = await firstFrame(v, url);
   } catch (err) {
+    v.remove();
     URL.revokeObjectURL(url);
-    video.removeAttribute("src");
-    say("Cannot play " + file.name + " in this browser (" + err.message + ").");
+    const base = file.name.replace(/\.[^.]*$/, "");
+    say("Cannot play " + file.name + ": " + err.message.replace("IN OUT.mp4", `"${file.name}" "${base}-copy.mp4"`) +
+      (previous?.kind === "clip" ? "; " + previous.name + " stays open." : "."));
     return;
   } finally {
-    video.onerror = video.onloadedmetadata = null;
+    v.onerror = v.onloadedmetadata = v.onloadeddata = null;
   }
+  closeClip();
+  video.remove();
+  v.id = "clip";
+  video = v;
   // A clip's own range, where it says it, as a picture's is set by hand.
+  rangeWhy = "untagged";
+  $("full-range").checked = false;
   try {
     const f = new VideoFrame(video);
     $("full-range").checked = f.colorSpace.fullRange === true;
+    if (typeof f.colorSpace.fullRange === "boolean") rangeWhy = "tagged";
     f.close();
   } catch {}
+  showRange();
   say("");
   if (previous?.drawable.close) previous.drawable.close();
   state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
+  forgetLevels();
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;
-  $("clip-controls").classList.remove("hidden");
+  for (const id of ["clip-controls", "clip-info"]) $(id).classList.remove("hidden");
   $("clip-time").max = video.duration;
   $("clip-at").max = video.duration;
   $("play").textContent = "Play";
+  $("clip-name").textContent = file.name;
   const run = ++clipRun;
+  clipFrames = null;
+  showClock(state.frameTime);
+  measureSoon(url, run);
   const planes = await readPlanes();
   if (run !== clipRun) return;
   grab(planes);
@@ -620,10 +918,90 @@ async function openClip(file) {
   video.requestVideoFrameCallback((now, f) => onClipFrame(run, f));
 }
 
+// ---- Frames of the clip --------------------------------------------------
+
+// The clip's frames, { period, total }: from a second element that seeks to
+// the last frame, the shown one undisturbed. Their length is the clip's end
+// less the last one's time (a constant rate from the start); null until
+// known, or where it cannot be told.
+let clipFrames = null;
+function seekOn(v, t) {
+  return new Promise(resolve => {
+    let done = false;
+    const finish = time => { if (!done) { done = true; resolve(time); } };
+    v.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
+    v.addEventListener("seeked", () => setTimeout(() => finish(v.currentTime), 500), { once: true });
+    setTimeout(() => finish(NaN), SEEK_MS);
+    v.currentTime = t;
+  });
+}
+// Once the clip has stood paused a moment: a second decoder beside a
+// playing one would cost it frames.
+function measureSoon(url, run) {
+  setTimeout(() => {
+    if (run !== clipRun) return;
+    if (video.paused) measureFrames(url, run);
+    else video.addEventListener("pause", () => measureSoon(url, run), { once: true });
+  }, 1000);
+}
+async function measureFrames(url, run) {
+  const v = newVideo();
+  try {
+    await firstFrame(v, url);
+    const last = await seekOn(v, v.duration), period = v.duration - last;
+    if (run === clipRun && period > 0 && Number.isFinite(v.duration)) {
+      clipFrames = { period, total: Math.max(1, Math.round(v.duration / period)) };
+      showClock(state.frameTime);
+    }
+  } catch {
+    // The frame steps stay unknown; the clip plays all the same.
+  } finally {
+    v.onerror = v.onloadedmetadata = v.onloadeddata = null;
+    v.removeAttribute("src");
+    v.load();
+    v.remove();
+  }
+}
+
+// The time, and where the frames are known the frame's number and its
+// timecode (hours, minutes, seconds and frames at the rate rounded).
+const two = n => String(n).padStart(2, "0");
+function showClock(time) {
+  let text = clock(time) + " of " + clock(video.duration);
+  if (clipFrames) {
+    const { period, total } = clipFrames, k = Math.round(time / period), rate = Math.max(1, Math.round(1 / period));
+    const seconds = Math.floor(k / rate);
+    text += `, frame ${k + 1} of ${total}, ${two(Math.floor(seconds / 3600))}:${two(Math.floor(seconds / 60) % 60)}:` +
+      `${two(seconds % 60)}:${two(k % rate)}`;
+  }
+  $("clip-clock").textContent = text;
+}
+
+// One frame back or on, paused: to the middle of its span, which shows it.
+function stepFrame(by) {
+  if (levelsRun) return;
+  if (!clipFrames) {
+    say("The clip's frames are not known yet: its frame steps come once the page has found its last frame.");
+    return;
+  }
+  const { period, total } = clipFrames, k = Math.round(state.frameTime / period);
+  const to = Math.min(total - 1, Math.max(0, k + by));
+  video.pause();
+  if (to !== k) video.currentTime = (to + 0.5) * period;
+}
+$("previous-frame").addEventListener("click", () => stepFrame(-1));
+$("next-frame").addEventListener("click", () => stepFrame(1));
+// The arrow keys step frames on the time slider, and where no control takes them.
+document.addEventListener("keydown", e => {
+  if (state.picture?.kind !== "clip" || (e.key !== "ArrowLeft" && e.key !== "ArrowRight") || e.ctrlKey || e.metaKey || e.altKey) return;
+  const t = e.target;
+  if (t !== $("clip-time") && t !== document.body && t !== $("play") && t !== $("previous-frame") && t !== $("next-frame")) return;
+  e.preventDefault();
+  stepFrame(e.key === "ArrowLeft" ? -1 : 1);
+});
+
 $("open-clip").addEventListener("change", e => { if (e.target.files[0]) openClip(e.target.files[0]); e.target.value = ""; });
 $("play").addEventListener("click", () => { if (video.paused) video.play(); else video.pause(); });
-video.addEventListener("play", () => { $("play").textContent = "Pause"; });
-video.addEventListener("pause", () => { $("play").textContent = "Play"; });
 $("clip-time").addEventListener("input", e => { video.currentTime = Number(e.target.value); });
 $("clip-at").addEventListener("change", e => {
   const t = Number(e.target.value);
@@ -633,18 +1011,115 @@ $("clip-at").addEventListener("change", e => {
 
 // ---- Auto levels ---------------------------------------------------------
 
-// Black, White and Gamma from the picture's luma, by gammahost levels' rule.
-$("auto-levels").addEventListener("click", () => {
+// Black, White and Gamma from the luma, by gammahost levels' rule: of the
+// picture or the frame on screen, or of frames spread over the whole clip
+// as --sample N picks them.
+let levelsRun = null;
+function clipPercent() {
   const text = $("auto-clip").value.trim();
   const micro = scaledDecimal(text, 1e6, 50);
   if (Number.isNaN(micro) || micro >= 50e6) {
     say("Clipping takes a percentage from 0 to below 50 with at most 6 decimals, not \"" + text + "\".");
+    return NaN;
+  }
+  return micro / 1e6;
+}
+
+function applyLevels(counts, clip, of) {
+  const levels = suggestLevels(counts, clip);
+  Object.assign(state, { mode: "curve", black: levels.black, white: levels.white, gamma: levels.gamma, selected: -1 });
+  $("levels-note").textContent = describeLevels(levels, clip, of);
+  // For video-range footage, the same curve kept inside 16..235.
+  $("video-range-choice").classList.toggle("hidden", $("full-range").checked);
+  say("");
+  update();
+}
+
+$("auto-levels").addEventListener("click", async () => {
+  if (levelsRun) return;
+  const clip = clipPercent();
+  if (Number.isNaN(clip)) return;
+  if (state.picture?.kind !== "clip" || $("levels-from").value !== "clip") {
+    applyLevels(state.histogram, clip, state.picture?.kind === "clip" ? "the frame's luma" : "the picture's luma");
     return;
   }
-  const clip = micro / 1e6, levels = suggestLevels(state.histogram, clip);
-  Object.assign(state, { mode: "curve", black: levels.black, white: levels.white, gamma: levels.gamma, selected: -1 });
-  $("levels-note").textContent = describeLevels(levels, clip);
-  say("");
+  const text = $("levels-frames").value.trim();
+  if (!/^\d{1,6}$/.test(text) || Number(text) < 1) {
+    say("Whole clip takes a number of frames from 1 to 999999, not \"" + text + "\".");
+    return;
+  }
+  levelsRun = clipRun;
+  // The seeks are the levels' own until they are done.
+  for (const id of ["auto-levels", "play", "clip-time", "clip-at", "previous-frame", "next-frame"]) $(id).disabled = true;
+  try {
+    const read = await clipLevels(Number(text));
+    if (read) {
+      applyLevels(read.counts, clip, read.of);
+      $("levels-note").textContent += read.more;
+    }
+  } catch (err) {
+    say("Whole-clip levels stopped: " + err.message + ".");
+  } finally {
+    levelsRun = null;
+    for (const id of ["auto-levels", "play", "clip-time", "clip-at", "previous-frame", "next-frame"]) $(id).disabled = false;
+  }
+});
+
+const SEEK_MS = 10000;
+// The frame the clip shows once a seek to t is done, in its planes, and
+// its time. A seek that brings no new frame keeps the one shown.
+function seekFrame(t) {
+  return new Promise(resolve => {
+    let done = false;
+    const finish = async time => {
+      if (done) return;
+      done = true;
+      resolve({ time, planes: await readPlanes() });
+    };
+    video.requestVideoFrameCallback((now, meta) => finish(meta.mediaTime));
+    video.addEventListener("seeked", () => setTimeout(() => finish(video.currentTime), 500), { once: true });
+    // A clip closed meanwhile never seeks.
+    setTimeout(() => finish(NaN), SEEK_MS);
+    video.currentTime = t;
+  });
+}
+
+// The luma histogram of the frames of the clip that gammahost levels
+// --sample n reads, each found by a seek; null when another clip opened
+// meanwhile. The frames' length is the clip's end less its last frame's
+// time, which takes a constant rate from the start.
+async function clipLevels(n) {
+  const run = clipRun, duration = video.duration, back = state.frameTime;
+  const progress = text => { $("levels-note").textContent = text; };
+  video.pause();
+  progress("Finding the clip's frame rate…");
+  const last = await seekFrame(duration);
+  if (run !== clipRun) return null;
+  const period = duration - last.time;
+  if (!(period > 0) || !Number.isFinite(duration)) throw new Error("the clip's last frame lies at its end, so its frame rate is unknown");
+  const total = Math.max(1, Math.round(duration / period));
+  const frames = sampledFrames(total, duration, n), counts = new Array(256).fill(0);
+  for (const [k, f] of frames.entries()) {
+    progress(`Reading frame ${k + 1} of ${frames.length} (frame ${f} of ${total})…`);
+    const { planes } = await seekFrame((f + 0.5) * period);
+    if (run !== clipRun) return null;
+    if (!planes) throw new Error(`the browser gave frame ${f} in RGB, or none, not in its Y' planes`);
+    planeHistogram(planes, 1).forEach((c, v) => { counts[v] += c; });
+  }
+  await seekFrame(back);
+  const what = frames.length === total ? `all ${total} of the clip's frames` : `${frames.length} of the clip's ${total} frames`;
+  return { counts, of: `the luma of ${what}`, more: ` They are the frames gammahost levels --sample ${n} reads.` };
+}
+
+$("levels-from").addEventListener("change", () => {
+  $("levels-frames-label").classList.toggle("hidden", $("levels-from").value !== "clip");
+});
+$("keep-video-range").addEventListener("click", () => {
+  state.table = intoVideoRange(curveTable(state.gamma, state.black, state.white));
+  state.mode = "freehand";
+  state.selected = -1;
+  $("video-range-choice").classList.add("hidden");
+  $("levels-note").textContent += " Kept inside 16 to 235.";
   update();
 });
 
@@ -656,11 +1131,80 @@ function dividerTo(e) {
   renderPreview();
 }
 box.addEventListener("pointerdown", e => {
+  // A click picks from the picture where the person chose so; the divider
+  // itself always moves.
+  if ($("pick").value !== "divider" && e.target !== $("divider")) {
+    const p = pixelAt(e);
+    if (p) pick(p);
+    return;
+  }
   state.movingDivider = true;
   box.setPointerCapture(e.pointerId);
   dividerTo(e);
 });
-box.addEventListener("pointermove", e => { if (state.movingDivider) dividerTo(e); });
+box.addEventListener("pointermove", e => {
+  if (state.movingDivider) dividerTo(e);
+  showPick(pixelAt(e));
+});
+box.addEventListener("pointerleave", () => showPick(null));
+
+// ---- Picking from the picture --------------------------------------------
+
+// The shown pixel under the pointer: where it lies in the picture, and its
+// Y' (the table's input); null off the picture.
+function pixelAt(e) {
+  const { out, picture } = state;
+  if (!out || !picture) return null;
+  const r = previewCanvas.getBoundingClientRect();
+  const x = Math.floor((e.clientX - r.left - previewCanvas.clientLeft) * out.width / previewCanvas.clientWidth);
+  const y = Math.floor((e.clientY - r.top - previewCanvas.clientTop) * out.height / previewCanvas.clientHeight);
+  if (!(x >= 0 && y >= 0 && x < out.width && y < out.height)) return null;
+  const at = state.frame ? frameSampling(state.frame) : null;
+  const px = at ? at.cols[x] : Math.floor((x + 0.5) * picture.width / out.width);
+  const py = at ? at.rows[y] : Math.floor((y + 0.5) * picture.height / out.height);
+  return { x: px, y: py, luma: shownLuma()[y * out.width + x] };
+}
+let picked = null;
+function showPick(p) {
+  picked = p;
+  $("pick-readout").textContent = p
+    ? `Pixel ${p.x}, ${p.y} of ${state.picture.width}×${state.picture.height}: Y' ${p.luma} before the table, ${state.table[p.luma]} after.`
+    : "";
+}
+
+// What a click on the picture does with its pixel's Y'.
+function pick({ luma }) {
+  const what = $("pick").value;
+  let note = "";
+  if (what === "point") {
+    // On the curve the person sees, before any change of mode.
+    const output = state.table[luma];
+    if (state.mode !== "points") note = switchMode(state, "points");
+    let k = addPoint(state, luma, output);
+    if (k < 0) k = state.points.findIndex(p => p[0] === luma);
+    state.selected = k;
+  } else {
+    if (state.mode !== "curve") {
+      state.table = currentTable(state);
+      note = switchMode(state, "curve");
+    }
+    if (what === "black") setBlack(state, luma);
+    else if (what === "white") setWhite(state, luma);
+    else {
+      // The gamma that takes this grey to mid-grey, as Auto levels takes the median.
+      const t = (luma - state.black) / (state.white - state.black);
+      if (t <= 0 || t >= 1) {
+        say(`Y' ${luma} lies outside Black Level ${state.black} to White Level ${state.white}, where no gamma moves it to mid-grey.`);
+        update();
+        return;
+      }
+      state.gamma = Math.min(3000, Math.max(1, Math.round(1000 * Math.log(t) / Math.log(0.5))));
+    }
+  }
+  say(note);
+  update();
+}
+$("pick").addEventListener("change", e => box.classList.toggle("picking", e.target.value !== "divider"));
 box.addEventListener("pointerup", () => { state.movingDivider = false; });
 $("divider").addEventListener("keydown", e => {
   const step = { ArrowLeft: -0.05, ArrowRight: 0.05, Home: -1, End: 1 }[e.key];
@@ -688,9 +1232,11 @@ function applyFragment() {
 window.addEventListener("hashchange", () => { applyFragment(); update(); });
 applyFragment();
 setPicture(testPicture());
+edits = newHistory(state);
+remember();
 
 // For scripts and tests: the page's own computations.
 window.gammaEditor = {
   curveTable, pointsTable, parsePoints, iniText: profile.iniText, profile, parseFragment, percentile, suggestLevels,
-  state,
+  state, edits: () => edits,
 };

@@ -3,6 +3,7 @@
 // pictures at full size in the 1:1 view; a frame held against gammahost
 // preview of the same frame.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
@@ -87,6 +88,18 @@ function assertLikePreview([b, a], file, at, table, full, label) {
   }
 }
 
+// The fit view's size, for a picture wider than the panel: as wide as the
+// panel's room, the height in proportion.
+async function fitSize(width, height) {
+  const [w, h, room] = await page.evaluate(() => {
+    const c = document.getElementById("preview"), panel = document.querySelector(".preview-panel"), style = getComputedStyle(panel);
+    return [c.width, c.height, panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 2];
+  });
+  assert.ok(w < width && Math.abs(w - room) <= 1, `shown ${w} wide in a room of ${room}`);
+  assert.equal(h, Math.round(height * w / width));
+  return [w, h];
+}
+
 async function openClip(file) {
   await page.setInputFiles("#open-clip", file);
   await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, basename(file));
@@ -160,20 +173,86 @@ test("a clip wider than the view shows, at each pixel, the frame's pixel nearest
   await open("#gamma=1.6&black=16&white=235");
   const file = makeClip("wide.webm", vp9("yuv420p"), "null", "1000x150");
   await openClip(file);
-  assert.deepEqual(await page.$eval("#preview", c => [c.width, c.height]), [640, 96]);
+  const [W, H] = await fitSize(1000, 150);
   const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
   const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
   const shownPixels = frame => {
-    const out = Buffer.alloc(640 * 96 * 3);
-    for (let r = 0; r < 96; r++)
-      for (let x = 0; x < 640; x++)
-        frame.copy(out, 3 * (r * 640 + x), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)), 3 * (nearest(r, 96, 150) * 1000 + nearest(x, 640, 1000)) + 3);
+    const out = Buffer.alloc(W * H * 3);
+    for (let r = 0; r < H; r++)
+      for (let x = 0; x < W; x++)
+        frame.copy(out, 3 * (r * W + x), 3 * (nearest(r, H, 150) * 1000 + nearest(x, W, 1000)), 3 * (nearest(r, H, 150) * 1000 + nearest(x, W, 1000)) + 3);
     return out;
   };
   const [b, a] = await beforeAndAfter();
   for (const [got, lut, half] of [[b, IDENTITY, "before"], [a, table, "after"]]) {
     const d = difference(got, shownPixels(mappedFrame(file, 0, lut, false)));
     assert.ok(d.max <= 2 && d.mean < 0.5, `${half}: ${JSON.stringify(d)}`);
+  }
+});
+
+test("Previous frame and Next frame, and the arrow keys, step exactly one frame, and the page names the clip and the frame", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("steps.webm", vp9("yuv420p"));
+  await openClip(file);
+  assert.equal(await page.textContent("#clip-name"), "steps.webm");
+  await page.waitForFunction(() => /frame 1 of 25/.test(document.getElementById("clip-clock").textContent));
+  assert.equal(await page.textContent("#clip-clock"), "0.000 s of 1.000 s, frame 1 of 25, 00:00:00:00");
+  const stepTo = async (how, k) => {
+    if (how.startsWith("#")) await page.click(how);
+    else {
+      await page.focus("#clip-time");
+      await page.keyboard.press(how);
+    }
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-6 &&
+      !document.getElementById("clip").seeking, k / 25);
+  };
+  for (const [how, k] of [["#next-frame", 1], ["#next-frame", 2], ["ArrowRight", 3], ["ArrowLeft", 2], ["#previous-frame", 1]]) {
+    await stepTo(how, k);
+    // The frame shown is frame k: nearer ffmpeg's decoding of it than of its neighbours.
+    const b = (await beforeAndAfter())[0];
+    const near = [k - 1, k, k + 1].map(f => [f, difference(b, rgbOf(file, f / 25)).mean]).sort((x, y) => x[1] - y[1]);
+    assert.equal(near[0][0], k, `${how} to frame ${k}: ${JSON.stringify(near)}`);
+    assert.match(await page.textContent("#clip-clock"), new RegExp(`, frame ${k + 1} of 25, 00:00:00:${String(k).padStart(2, "0")}$`));
+  }
+  await stepTo("#previous-frame", 0);
+  await page.click("#previous-frame");
+  assert.equal(await page.evaluate(() => window.gammaEditor.state.frameTime), 0, "no frame before the first");
+});
+
+test("a clip whose codec the browser does not decode is refused with the line that makes a copy it plays", async () => {
+  await open("");
+  const file = join(scratch, "camera.mov");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=176x144:d=1:r=25", "-c:v", "h263", file]);
+  await page.setInputFiles("#open-clip", file);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
+  assert.match(await page.textContent("#message"), /^Cannot play camera\.mov: this browser (cannot play it|shows no picture of it).*; a copy it plays: gammahost\.exe filter GammaFilter\.dll "camera\.mov" "camera-copy\.mp4" --set UseGammaFilter=0 -- -c:v libx264\.$/);
+  // The line does what it says.
+  const copy = join(scratch, "camera-copy.mp4");
+  gammahost(["filter", env("GF_MODULE"), file, copy, "--set", "UseGammaFilter=0", "--quiet", "--", "-c:v", "libx264"]);
+  const h264Plays = await page.evaluate(() => document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"')) === "probably";
+  if (h264Plays) {
+    await openClip(copy);
+    assert.equal(await page.textContent("#clip-name"), "camera-copy.mp4");
+  }
+});
+
+test("the pixel under the pointer is the frame's own, its Y' before and after the table", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("pick.webm", vp9("yuv420p"), "null", "1000x150");
+  await openClip(file);
+  await showTime(0.4, "field");
+  const y = lumaPlane(file, 0.4, 1000, 150), table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const nearest = (i, n, of) => Math.floor((i + 0.5) * of / n);
+  const [W, H] = await fitSize(1000, 150);
+  for (const [sx, sy] of [[0, 0], [321, 47], [W - 1, H - 1], [100, 60]]) {
+    const at = await page.evaluate(([x, y]) => {
+      const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+      return [b.left + c.clientLeft + (x + 0.5) * c.clientWidth / c.width, b.top + c.clientTop + (y + 0.5) * c.clientHeight / c.height];
+    }, [sx, sy]);
+    await page.mouse.move(...at);
+    const [fx, fy] = [nearest(sx, W, 1000), nearest(sy, H, 150)], v = y[fy * 1000 + fx];
+    assert.equal(await page.textContent("#pick-readout"),
+      `Pixel ${fx}, ${fy} of 1000×150: Y' ${v} before the table, ${table[v]} after.`, `shown pixel ${sx}, ${sy}`);
   }
 });
 
@@ -188,7 +267,29 @@ test("a file that is no clip is refused with a message, and the picture stays", 
   assert.ok(await page.isHidden("#clip-controls"));
 });
 
-test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks it to 640", async () => {
+test("a clip whose video track has no frames is refused in seconds, and the clip open before plays on", async () => {
+  await open("#gamma=2.2");
+  const first = makeClip("first.webm", vp9("yuv420p"));
+  await openClip(first);
+  // A video track of 160x120 and no frames, beside a second of sound.
+  const empty = join(scratch, "noframes.webm");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:d=1:r=25", "-f", "lavfi", "-i", "sine=d=1", "-map", "0:v", "-map", "1:a",
+    "-vf", "select=0", "-c:v", "libvpx-vp9", "-c:a", "libopus", empty]);
+  await page.setInputFiles("#open-clip", empty);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 10000 });
+  assert.equal(await page.textContent("#message"), "Cannot play noframes.webm: its video track holds no frames; first.webm stays open.");
+  assert.equal(await page.evaluate(() => window.gammaEditor.state.picture.name), "first.webm");
+  assert.equal(await page.evaluate(() => document.querySelectorAll("video").length), 1);
+  await page.click("#play");
+  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 10000 });
+  // It plays to its end: the frame rate is the playing test's to hold.
+  const { framesShown, frameTime } = await page.evaluate(() => window.gammaEditor.state);
+  assert.ok(framesShown >= 10 && frameTime >= 0.9, `${framesShown} frames of first.webm shown, the last at ${frameTime} s`);
+  assertLikePreview(await beforeAndAfter(), first, await page.evaluate(() => window.gammaEditor.state.frameTime),
+    moduleTable(["Gamma=2.2"]), false, "first.webm's last frame");
+});
+
+test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks it to the panel's room", async () => {
   await open("#gamma=1.8&black=10&white=240");
   // One-pixel stripes, which any scaling would blur.
   const [w, h] = [1600, 300];
@@ -207,16 +308,26 @@ test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks
   const file = join(scratch, "stripes.png");
   writeFileSync(file, Buffer.from(png, "base64"));
   await page.setInputFiles("#open-image", file);
-  await page.waitForFunction(() => document.getElementById("preview").width === 640);
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "stripes.png");
+  const [fit] = await fitSize(w, h);
   await page.check("#actual-size");
   const size = await page.$eval("#preview", c => [c.width, c.height, c.clientWidth * devicePixelRatio]);
   assert.deepEqual(size, [w, h, w], "the picture's own pixels, one to each of the screen's");
   const [b, a] = await beforeAndAfter();
   assert.ok(b.equals(rgbOf(file)), "before: the picture as it is");
-  assertMapped(b, a, moduleTable(["Gamma=1.8", "BlackLevel=10", "WhiteLevel=240"]), false, "1:1");
+  assertMapped(b, a, moduleTable(["Gamma=1.8", "BlackLevel=10", "WhiteLevel=240"]), true, "1:1, full range as a PNG is");
   assert.ok(await page.$eval("#preview-scroll", e => e.scrollWidth > e.clientWidth), "wider than the page: it scrolls");
+  // The tags stay at the corners of the view while it scrolls.
+  const tags = await page.evaluate(() => {
+    const view = document.getElementById("preview-scroll").getBoundingClientRect();
+    return ["tag-before", "tag-after"].map(id => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return r.left >= view.left && r.right <= view.right;
+    });
+  });
+  assert.deepEqual(tags, [true, true], "both tags in view");
   await page.uncheck("#actual-size");
-  assert.equal(await page.$eval("#preview", c => c.width), 640);
+  assert.equal(await page.$eval("#preview", c => c.width), fit);
 });
 
 // gammahost preview's PNG: the frame before and after side by side, each
@@ -258,6 +369,110 @@ test("the page's frame agrees with gammahost preview of the same frame", async t
       assert.ok(d[half].max <= 2 && d[half].mean < 0.5, `${name}, ${half}: ${JSON.stringify(d[half])}`);
     if (name.includes("clip")) assert.ok(d.afterClipped.pixels > 1000, name + ": colours that clip");
   }
+});
+
+// The frame's Y' plane, width x height bytes, as ffmpeg decodes it.
+function lumaPlane(file, at, width, height) {
+  return ffmpeg(["-ss", String(at), "-i", file, "-frames:v", "1", "-f", "rawvideo", "-"]).subarray(0, width * height);
+}
+
+test("Auto levels over the whole clip reads the frames gammahost levels --sample N reads, and gives its settings", async t => {
+  const h264Plays = await open("").then(() => page.evaluate(() =>
+    document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"'))) === "probably";
+  // Each frame a level of its own, so that another frame read gives other
+  // levels; over 300 frames a sample gammahost seeks to each one's time.
+  const levelled = (name, seconds, options) => {
+    const file = join(scratch, name);
+    ffmpeg(["-f", "lavfi", "-i", `color=c=gray:s=160x120:r=25:d=${seconds}`, "-vf",
+      "format=yuv444p,geq=lum='mod(20+3*N\\,190)+X/8':cb=128:cr=128", ...TAGS, ...options, file]);
+    return file;
+  };
+  const four = levelled("four.webm", 4, vp9("yuv420p")), moving = levelled("moving.webm", 13.2, vp9("yuv420p"));
+  const cases = [[four, 10], [four, 7], [four, 200], [moving, 1], [moving, 2]];
+  if (h264Plays) {
+    cases.push([levelled("four.mp4", 4, h264), 10]);
+  }
+  for (const [file, n] of cases) {
+    const label = `${basename(file)}, --sample ${n}`;
+    await open("#gamma=1.3");
+    await openClip(file);
+    await page.selectOption("#levels-from", "clip");
+    await page.fill("#levels-frames", String(n));
+    await page.click("#auto-levels");
+    await page.waitForFunction(() => !document.getElementById("auto-levels").disabled &&
+      /^Black/.test(document.getElementById("levels-note").textContent), null, { timeout: 60000 });
+    const report = gammahost(["levels", file, "--sample", String(n)]).toString();
+    const want = /--set BlackLevel=(\d+) --set WhiteLevel=(\d+) --set Gamma=([\d.]+)/.exec(report).slice(1);
+    const frames = /: (\d+) of (\d+) frames/.exec(report) || /: (\d+) frames? of \S+ spread over [\d.]+ s \(about (\d+) frames\)/.exec(report);
+    t.diagnostic(label + ": " + report.split("\n")[0]);
+    assert.deepEqual([await page.inputValue("#black-number"), await page.inputValue("#white-number"), await page.inputValue("#gamma-number")],
+      [want[0], want[1], Number(want[2]).toFixed(3)], label);
+    const note = await page.textContent("#levels-note");
+    assert.match(note, new RegExp(`They are the frames gammahost levels --sample ${n} reads\\.$`), label);
+    const read = frames[1] === frames[2] ? `all ${frames[2]} of the clip's frames` : `${frames[1]} of the clip's ${frames[2]} frames`;
+    assert.match(note, new RegExp(`the luma of ${read} `), label);
+    // Video range: the same curve inside 16..235, as gammahost ini --range video makes it.
+    assert.ok(await page.isVisible("#keep-video-range"), label);
+    await page.click("#keep-video-range");
+    const ini = gammahost(["ini", env("GF_MODULE"), "--range", "video", "--set", "BlackLevel=" + want[0],
+      "--set", "WhiteLevel=" + want[1], "--set", "Gamma=" + want[2]]);
+    assert.equal(await page.textContent("#gamma-ini"), ini.toString("latin1"), label);
+  }
+});
+
+test("the clipping shares are gammahost preview's for the same frame and table", async () => {
+  const sets = ["Gamma=1.6", "BlackLevel=30", "WhiteLevel=200"];
+  await open("#gamma=1.6&black=30&white=200");
+  const file = makeClip("clipping.webm", vp9("yuv420p"));
+  await openClip(file);
+  await showTime(0.4, "field");
+  assert.equal(await page.textContent("#range-note"), "Read as video range (Y' 16 to 235): the clip says so.");
+  const png = join(scratch, "clipping.png");
+  const run = spawnSync(env("GF_GAMMAHOST"), ["preview", env("GF_MODULE"), file, "--at", "0.4", "--output", png,
+    ...sets.flatMap(s => ["--set", s])], { encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  const stderr = run.stderr;
+  const m = /after the table ([\d.]+ %) of its luma lies below 16 and ([\d.]+ %) above 235 \(([\d.]+ %) and ([\d.]+ %) before\)/.exec(stderr);
+  assert.ok(m, "preview's note: " + stderr);
+  assert.equal(await page.textContent("#clipping"), `After the table ${m[1]} of the luma lies below 16 and ${m[2]} above 235 ` +
+    `(${m[3]} and ${m[4]} before), which a player shows as plain black and plain white.`);
+});
+
+test("the waveform's columns count the frame's own Y', before the table and after it", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const [w, h] = [480, 90];
+  const file = makeClip("waveform.webm", vp9("yuv420p"), "null", `${w}x${h}`);
+  await openClip(file);
+  await page.check("#show-waveform");
+  await showTime(0.4, "field");
+  const got = await page.evaluate(() => {
+    const { before, after } = window.gammaEditor.state.waveform;
+    const b64 = counts => {
+      const bytes = new Uint8Array(counts.buffer);
+      let s = "";
+      for (let i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+      return btoa(s);
+    };
+    return { cols: before.cols, before: b64(before.counts), after: b64(after.counts) };
+  });
+  const counts = b64 => new Uint32Array(new Uint8Array(Buffer.from(b64, "base64")).buffer);
+  const y = lumaPlane(file, 0.4, w, h), table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  const want = [new Uint32Array(320 * 256), new Uint32Array(320 * 256)];
+  for (let p = 0; p < w * h; p++) {
+    const col = Math.floor((p % w) * 320 / w);
+    want[0][col * 256 + y[p]]++;
+    want[1][col * 256 + table[y[p]]]++;
+  }
+  assert.equal(got.cols, 320);
+  assert.deepEqual(counts(got.before), want[0], "before");
+  assert.deepEqual(counts(got.after), want[1], "after");
+  // Live while the clip plays: the waveform follows the frame shown.
+  await page.click("#play");
+  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.gammaEditor.state.waveform.before.rows === 90);
+  const last = await page.evaluate(() => window.gammaEditor.state.frameTime);
+  const total = await page.evaluate(() => window.gammaEditor.state.waveform.before.counts.reduce((a, b) => a + b));
+  assert.equal(total, w * h, "the paused last frame, every row (" + last + " s)");
 });
 
 test("the page made no network request and logged no error", () => {

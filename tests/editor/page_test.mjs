@@ -207,6 +207,111 @@ test("dragging, adding and removing key points change the curve and the text", a
   assert.deepEqual(await shownTable(page), identity);
 });
 
+test("Undo and Redo, and Ctrl+Z and Ctrl+Shift+Z, step back and forth through every change of the table", async () => {
+  await open("#gamma=1.3&black=0&white=255");
+  const shown = [await shownTable(page)];
+  const hash = [await page.evaluate(() => location.hash)];
+  const note = async () => { shown.push(await shownTable(page)); hash.push(await page.evaluate(() => location.hash)); };
+  // A slider by keys and by a drag, a number field, a mode, a dragged point, a freehand stroke, an opened file.
+  await page.press("#gamma-slider", "ArrowRight");
+  await note();
+  const slider = await page.locator("#white-slider").boundingBox();
+  await page.mouse.move(slider.x + slider.width * 0.9, slider.y + slider.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(slider.x + slider.width * 0.6, slider.y + slider.height / 2, { steps: 6 });
+  await page.mouse.up();
+  await note();
+  await page.fill("#black-number", "20");
+  await page.press("#black-number", "Tab");
+  await note();
+  await page.check("input[name=mode][value=points]");
+  await note();
+  await page.mouse.move(...(await at(64, 80)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(64, 40)), { steps: 6 });
+  await page.mouse.up();
+  await note();
+  await page.check("input[name=mode][value=freehand]");
+  await note();
+  await page.mouse.move(...(await at(100, 30)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(140, 60)), { steps: 8 });
+  await page.mouse.up();
+  await note();
+  await page.setInputFiles("#open-ini", { name: "g.ini", mimeType: "text/plain", buffer: Buffer.from("[Gamma]\r\n0=50\r\n") });
+  await page.waitForFunction(() => document.getElementById("gamma-ini").textContent.includes("0=50"));
+  await note();
+  assert.equal(new Set(hash).size, hash.length, "each change is a table of its own: " + hash.join(" "));
+  assert.equal(await page.evaluate(() => window.gammaEditor.edits().past.length), hash.length - 1, "a drag is one change");
+  for (let k = shown.length - 2; k >= 0; k--) {
+    if (k % 2) await page.click("#undo");
+    else await page.keyboard.press("Control+z");
+    assert.deepEqual(await shownTable(page), shown[k], "undone to " + hash[k]);
+    assert.equal(await page.evaluate(() => location.hash), hash[k]);
+  }
+  assert.ok(await page.isDisabled("#undo"));
+  for (let k = 1; k < shown.length; k++) {
+    if (k % 2) await page.click("#redo");
+    else await page.keyboard.press("Control+Shift+z");
+    assert.deepEqual(await shownTable(page), shown[k], "redone to " + hash[k]);
+  }
+  assert.ok(await page.isDisabled("#redo"));
+});
+
+test("a mode change carries the table over, within one level, or says why the curve cannot", async () => {
+  const within = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 1);
+  const want = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
+  await open("#gamma=1.6&black=16&white=235");
+  for (const mode of ["points", "freehand", "curve", "freehand", "points", "curve"]) {
+    await page.check(`input[name=mode][value=${mode}]`);
+    assert.ok(within(await shownTable(page), want), mode);
+    assert.equal(await page.textContent("#message"), "", mode);
+  }
+  assert.deepEqual(await Promise.all(["#gamma-number", "#black-number", "#white-number"].map(f => page.inputValue(f))),
+    ["1.600", "16", "235"]);
+  await open("#table=" + hex(identity.map(i => 255 - i)));
+  await page.check("input[name=mode][value=points]");
+  assert.deepEqual(await shownTable(page), identity.map(i => 255 - i), "two points make a straight line exactly");
+  await page.check("input[name=mode][value=curve]");
+  assert.match(await page.textContent("#message"), /^No Gamma, Black Level and White Level make the table as it stood/);
+  await page.click("#undo");
+  assert.deepEqual(await shownTable(page), identity.map(i => 255 - i), "Undo goes back to it");
+});
+
+test("the controls and the curve speak in the settings' units, and points can be added from the keyboard", async () => {
+  await open("#gamma=1.3&black=16&white=235");
+  assert.deepEqual(await Promise.all(["#gamma-slider", "#black-slider", "#white-slider"].map(id => page.getAttribute(id, "aria-valuetext"))),
+    ["Gamma 1.300", "Black Level 16", "White Level 235"]);
+  const curve = page.getByRole("application", { name: /^The table, curve of Gamma 1\.300, Black Level 16, White Level 235/ });
+  assert.equal(await curve.count(), 1, "the curve is in the accessibility tree, with its table in words");
+  // The axis names carry no tick mark, and read at 4.5:1 or more on white.
+  const axes = await page.$$eval(".ticks .axis", els => els.map(e => [e.textContent, getComputedStyle(e, "::after").content,
+    getComputedStyle(e, "::before").content, getComputedStyle(e).color]));
+  for (const [text, after, before, color] of axes) {
+    assert.deepEqual([after, before], ["none", "none"], text);
+    const [r, g, b] = color.match(/\d+/g).map(Number).map(c => { c /= 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; });
+    assert.ok(1.05 / (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) >= 4.5, `${text}: ${color}`);
+  }
+  await open("#points=0/0,128/100,255/255&interp=linear");
+  await page.focus("#curve");
+  await page.keyboard.press("]");
+  await page.keyboard.press("Insert");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/50,128/100,255/255&interp=linear");
+  assert.deepEqual(await Promise.all(["#point-input", "#point-output"].map(f => page.inputValue(f))), ["64", "50"]);
+  await page.keyboard.press("+");
+  assert.equal(await page.evaluate(() => location.hash), "#points=0/0,64/50,96/75,128/100,255/255&interp=linear");
+});
+
+test("a message shortens a very long value, and a picture's Auto levels note leaves with it", async () => {
+  await open("#gamma=" + "1".repeat(100000));
+  assert.equal(await page.textContent("#message"),
+    'The link\'s settings were not used: bad setting value "111111111111111111111111… (100,000 characters)": out of range.');
+  await page.click("#auto-levels");
+  assert.match(await page.textContent("#levels-note"), /^Black/);
+  await page.click("#test-picture");
+  assert.equal(await page.textContent("#levels-note"), "");
+});
+
 test("the axes are numbered at the centres of the entries they name", async () => {
   await open("");
   const ticks = await page.evaluate(() => ["x", "y"].map(axis =>
@@ -235,6 +340,7 @@ test("the cursor's and the selected point's numbers are shown, and a point can b
   assert.deepEqual(await fields(), ["64", "80"]);
   await page.keyboard.press("ArrowUp");
   assert.deepEqual(await fields(), ["64", "81"], "the fields follow the keys");
+  assert.equal(await readout(), `Cursor: input 64, output 80; the table maps 64 to 81.`, "so does the readout");
 
   const type = async (field, value) => { await page.fill(field, value); await page.press(field, "Tab"); };
   await type("#point-input", "70");
@@ -348,6 +454,32 @@ test("an opened gamma.ini shows the table the module loads from it", async () =>
   assert.deepEqual(await shownTable(page), want);
 });
 
+test("a file that gives no entry of the table is refused as gamma.ini, and the table stays", async () => {
+  const png = await greyPicture(4, 4, "128");
+  const settings = "[GammaFilter]\r\nGamma=1600\r\nBlackLevel=16\r\nWhiteLevel=235\r\nbUseStoredTable=1\r\n";
+  const cases = [
+    ["photo.png", png, "it is a PNG picture"],
+    ["settings.ini", Buffer.from(settings), "it is a host's settings file (section [GammaFilter]), which holds no table"],
+    ["empty.ini", Buffer.from("[Gamma]\r\nx=1\r\n300=4\r\n"), "its [Gamma] section gives none of the keys 0 to 255"],
+    ["notes.txt", Buffer.from("0=5\r\n1=6\r\n"), "it has no [Gamma] section"],
+  ];
+  for (const [name, buffer, why] of cases) {
+    await open("#gamma=1.6&black=16&white=235");
+    const before = await shownTable(page);
+    await page.setInputFiles("#open-ini", { name, mimeType: "text/plain", buffer });
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "");
+    assert.equal(await page.textContent("#message"), `Cannot open ${name} as gamma.ini: ${why}; the table stays as it was.`);
+    assert.deepEqual(await shownTable(page), before, name);
+    assert.equal(await page.evaluate(() => location.hash), "#gamma=1.6&black=16&white=235", name);
+  }
+  // A section that gives some keys is the module's table, with a note.
+  await page.setInputFiles("#open-ini", { name: "some.ini", mimeType: "text/plain", buffer: Buffer.from("[Gamma]\r\n0=9\r\n1=9\r\n") });
+  await page.waitForFunction(() => location.hash.startsWith("#table="));
+  assert.equal(await page.textContent("#message"),
+    "Note: the [Gamma] section of some.ini gives 2 of the 256 keys 0 to 255; the others map to themselves.");
+  assert.deepEqual(await shownTable(page), [9, 9, ...identity.slice(2)]);
+});
+
 test("Save gamma.ini downloads the text gammahost writes, and the module loads it back", async () => {
   const save = () => saveDownload(page);
   await open("#gamma=1.8&black=10&white=240");
@@ -389,9 +521,11 @@ async function previewPixels(side, row) {
 test("the preview maps the test picture's grey ramp through the table", async () => {
   const table = moduleTable(["Gamma=1.6", "BlackLevel=16", "WhiteLevel=235"]);
   await open("#gamma=1.6&black=16&white=235");
-  const video = await previewPixels("after", 10);
-  await page.check("#full-range");
+  // A still is read as full range until told otherwise.
+  assert.equal(await page.isChecked("#full-range"), true);
   const full = await previewPixels("after", 10);
+  await page.uncheck("#full-range");
+  const video = await previewPixels("after", 10);
   const row = data => Array.from({ length: 256 }, (_, v) => data.slice(8 * v, 8 * v + 3));
   // Full range: Y' is the grey level itself.
   assert.deepEqual(row(full), table.map(v => [v, v, v]));
@@ -448,6 +582,143 @@ test("Open image takes a JPEG and refuses a file that is no picture", async () =
   await page.waitForFunction(() => document.getElementById("message").textContent !== "");
   assert.match(await page.textContent("#message"), /Cannot open notes.png/);
   assert.equal(await page.evaluate(() => document.getElementById("preview").width), 40, "the last picture stays");
+});
+
+test("a still is read as full range unless the person says otherwise, and the page says which", async () => {
+  await open("");
+  const note = () => page.textContent("#range-note");
+  assert.equal(await note(), "Read as full range (Y' 0 to 255): PNG and JPEG pictures are.");
+  await page.uncheck("#full-range");
+  assert.equal(await note(), "Read as video range (Y' 16 to 235): as set here.");
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 4, "x") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  assert.equal(await page.isChecked("#full-range"), true, "a picture opened is full range again");
+  assert.equal(await note(), "Read as full range (Y' 0 to 255): PNG and JPEG pictures are.");
+  // Its histogram spans 0 to 255, one sample a level a row.
+  assert.deepEqual(await page.evaluate(() => window.gammaEditor.state.histogram), new Array(256).fill(4));
+});
+
+test("the clipping shares and marks show what the table sends to black and white", async () => {
+  await open("#gamma=1.0&black=16&white=235");
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 8, "x") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  // Levels 0..16 go to 0 and 235..255 to 255: 17 and 21 of the 256.
+  assert.equal(await page.textContent("#clipping"), "After the table 6.6 % of the luma lies at 0 and 8.2 % at 255 " +
+    "(0.4 % and 0.4 % before), which a player shows as plain black and plain white.");
+  await page.uncheck("#full-range");
+  // Read as video range, grey v is Y' 16 + 219 v / 255: all inside 16..235
+  // before; the table sends Y' up to 29 below 16 (16 greys, 6.25 %, which
+  // "%.1f" prints as 6.2) and from 222 above 235 (20 greys).
+  assert.match(await page.textContent("#clipping"), /^After the table 6\.2 % of the luma lies below 16 and 7\.8 % above 235 \(0\.0 % and 0\.0 % before\)/);
+  await page.check("#full-range");
+  await page.check("#mark-clipping");
+  await page.press("#divider", "Home");
+  const table = moduleTable(["Gamma=1.0", "BlackLevel=16", "WhiteLevel=235"]);
+  const stripe = (x, y) => ((x + y) & 7) < 4;
+  for (const row of [0, 3]) {
+    const data = await previewRow(row);
+    for (let x = 0; x < 256; x++) {
+      const got = data.slice(4 * x, 4 * x + 3), out = table[x];
+      const want = !stripe(x, row) || (out > 0 && out < 255) ? [out, out, out] : out === 255 ? [255, 32, 32] : [32, 96, 255];
+      assert.deepEqual(got, want, `row ${row}, grey ${x}`);
+    }
+  }
+  // All "before": the picture's own 0 and 255 are marked (row 1 has
+  // stripes at both ends).
+  await page.press("#divider", "End");
+  const before = await previewRow(1);
+  assert.deepEqual([before.slice(0, 3), before.slice(4, 7), before.slice(4 * 255, 4 * 255 + 3)], [[32, 96, 255], [1, 1, 1], [255, 32, 32]]);
+});
+
+test("the pixel under the pointer is read out before and after, and a click takes a point, black, white or grey from it", async () => {
+  await open("#gamma=1.6&black=0&white=255");
+  // Grey x in column x, a row of 60 above the rest.
+  await page.setInputFiles("#open-image", { name: "ramp.png", mimeType: "image/png", buffer: await greyPicture(256, 8, "y ? x : 60") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "ramp.png");
+  const pixel = async (x, y) => {
+    const r = await page.evaluate(() => {
+      const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+      return { left: b.left + c.clientLeft, top: b.top + c.clientTop, sx: c.clientWidth / c.width, sy: c.clientHeight / c.height };
+    });
+    return [r.left + (x + 0.5) * r.sx, r.top + (y + 0.5) * r.sy];
+  };
+  const readout = () => page.textContent("#pick-readout");
+  const curve = (g, b, w) => moduleTable([`Gamma=${g}`, `BlackLevel=${b}`, `WhiteLevel=${w}`]);
+  for (const [x, y, grey] of [[200, 5, 200], [7, 0, 60], [31, 3, 31]]) {
+    await page.mouse.move(...(await pixel(x, y)));
+    assert.equal(await readout(), `Pixel ${x}, ${y} of 256×8: Y' ${grey} before the table, ${curve("1.6", 0, 255)[grey]} after.`);
+  }
+  const fields = () => Promise.all(["#gamma-number", "#black-number", "#white-number"].map(f => page.inputValue(f)));
+  await page.selectOption("#pick", "black");
+  await page.mouse.click(...(await pixel(20, 4)));
+  await page.selectOption("#pick", "white");
+  await page.mouse.click(...(await pixel(230, 4)));
+  assert.deepEqual(await fields(), ["1.600", "20", "230"]);
+  assert.equal(await readout(), `Pixel 230, 4 of 256×8: Y' 230 before the table, 255 after.`, "the readout follows the table");
+  // Grey 100 to mid-grey: t = 80 / 210, Gamma = 1000 ln t / ln 0.5.
+  await page.selectOption("#pick", "grey");
+  await page.mouse.click(...(await pixel(100, 4)));
+  const gamma = Math.round(1000 * Math.log(80 / 210) / Math.log(0.5));
+  assert.deepEqual(await fields(), [(gamma / 1000).toFixed(3), "20", "230"]);
+  assert.equal(curve(gamma, 20, 230)[100], 127);
+  await page.mouse.click(...(await pixel(10, 4)));
+  assert.match(await page.textContent("#message"), /^Y' 10 lies outside Black Level 20 to White Level 230/);
+  // A point from a pixel: on the curve as it stands, in Points mode.
+  const before = await shownTable(page);
+  await page.selectOption("#pick", "point");
+  await page.mouse.click(...(await pixel(150, 4)));
+  assert.equal(await page.isChecked("input[name=mode][value=points]"), true);
+  assert.deepEqual(await Promise.all(["#point-input", "#point-output"].map(f => page.inputValue(f))), ["150", String(before[150])]);
+  // The divider again: a click moves it.
+  await page.selectOption("#pick", "divider");
+  await page.mouse.click(...(await pixel(64, 4)));
+  assert.equal(await page.evaluate(() => Math.round(window.gammaEditor.state.split * 256)), 65);
+});
+
+test("a picture larger than the canvas holds is refused with the limit, and the picture shown stays", async () => {
+  await open("");
+  // Only the header: the page refuses by the size it states, before decoding.
+  const png = (w, h) => {
+    const b = Buffer.alloc(33);
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]).copy(b);
+    b.write("IHDR", 12, "latin1");
+    b.writeUInt32BE(w, 16);
+    b.writeUInt32BE(h, 20);
+    b[24] = 8; b[25] = 2;
+    return b;
+  };
+  for (const [w, h, millions] of [[20000, 20000, "400.0"], [16385, 16384, "268.5"]]) {
+    await page.setInputFiles("#open-image", { name: "huge.png", mimeType: "image/png", buffer: png(w, h) });
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "");
+    assert.equal(await page.textContent("#message"), `Cannot open huge.png: this PNG is ${w}×${h} pixels (${millions} million); ` +
+      "the page reads pictures of at most 268,435,456 pixels (268.4 million, 16384×16384). The picture shown stays.");
+    assert.equal(await page.evaluate(() => window.gammaEditor.state.picture.kind), "test");
+    await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+  }
+});
+
+test("the curve and the picture stand side by side at 1366x768, 800 px and 200 % zoom, the picture as large as its room", async () => {
+  await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
+  const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
+  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels.
+  for (const [w, h] of [[1366, 768], [800, 600], [683, 384], [1920, 1080]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await page.setInputFiles("#open-image", { name: `wide-${w}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}.png`);
+    const box = await page.evaluate(() => {
+      const r = id => document.getElementById(id).getBoundingClientRect();
+      const panel = document.querySelector(".preview-panel").getBoundingClientRect(), ticks = r("ticks-x");
+      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth };
+    });
+    const label = `${w}x${h}`;
+    assert.ok(box.preview.left >= box.curve.right, label + ": side by side");
+    assert.ok(box.scrollWidth <= w, label + ": nothing wider than the window");
+    // As wide as the panel, or as tall as the window below the picture's top allows.
+    assert.ok(box.preview.right <= box.panel.right && (box.panel.right - box.preview.right < 40 || box.preview.bottom <= h), label);
+    if (w === 1366) assert.ok(box.ticksBottom <= h, "at 1366x768 the input axis's numbers are in view in Points mode");
+    if (w === 1920) assert.ok(box.preview.width > 1000, "a 1080p picture takes the room a 1920 window has: " + box.preview.width);
+  }
+  await page.setViewportSize({ width: 1280, height: 900 });
 });
 
 test("screenshot of the page", async () => {

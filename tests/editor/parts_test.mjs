@@ -4,14 +4,19 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { pointsTable, parsePoints } from "../../editor/parts/tables.mjs";
-import { iniText, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
-import { fragmentFor, parseFragment, scaledDecimal } from "../../editor/parts/links.mjs";
+import { hasSection, iniText, loadTable, lookup, table as loadedTable } from "../../editor/parts/profile.mjs";
+import { fragmentFor, parseFragment, scaledDecimal, shortened } from "../../editor/parts/links.mjs";
 import {
-  addPoint, applyLink, continueStroke, movePoint, newState, removePoint, startStroke, typePoint,
+  addPoint, applyLink, continueStroke, currentTable, fitCurve, fitPoints, movePoint, newHistory, newState, record, redo,
+  removePoint, startStroke, switchMode, typePoint, undo,
 } from "../../editor/parts/model.mjs";
-import { describeLevels, percentile, suggestLevels } from "../../editor/parts/levels.mjs";
+import { describeLevels, percentile, sampledFrames, suggestLevels } from "../../editor/parts/levels.mjs";
+import {
+  HIGH_MARK, LOW_MARK, clippingCounts, describeClipping, frameWaveform, mappedHistogram, mappedWaveform, markClipping,
+  onStripe, tenths,
+} from "../../editor/parts/scopes.mjs";
 import { copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureSize } from "../../editor/parts/picture.mjs";
-import { curveTable } from "../../editor/parts/tables.mjs";
+import { curveTable, intoVideoRange } from "../../editor/parts/tables.mjs";
 import { IDENTITY, bands, conversion, converterSource, convertColumns, planeHistogram, sampling } from "../../editor/parts/planes.mjs";
 import { runInNewContext } from "node:vm";
 import { keyPointCases, levelsCases, mappedExactly, profileCases, settingValueCases } from "./helpers.mjs";
@@ -129,6 +134,52 @@ test("a typed key point is checked as a link's points are, and refused ones chan
 test("a table written as gamma.ini reads back to itself", () => {
   const table = Uint8Array.from({ length: 256 }, (_, i) => (i * 181 + 7) % 256);
   assert.deepEqual(loadedTable(Buffer.from(iniText(table), "latin1")), table);
+});
+
+// The table as 256 look-ups, one a key, as the plug-in reads it.
+const keyByKey = bytes => Uint8Array.from({ length: 256 }, (_, i) => lookup(bytes, "Gamma", String(i), i) & 0xff);
+
+test("the one-pass table equals the look-up of each key", () => {
+  const files = [
+    ...profileCases().map(c => Uint8Array.from(c.bytes)),
+    // Keys that name no entry, or one only up to a NUL; a second section;
+    // a header that does not close; keys before any header; UTF-16.
+    "[Gamma]\n007=1\n256=2\n-1=3\n+4=4\n 5 =6\n5=9\n6\0junk=7\n7\0=8\n8=\n[Gamma]\n9=1\n",
+    "1=5\n[ gamma ]\n2=5\n[Gamma\n3=5\n[other]\n4=5\n",
+    "[x]\n[Gamma]\n\n\r\r\n 10 = 0x20 \r\n11='12'\r\n12=\"0b11\"\n13 = -1\n[Gamma]\n14=1\n",
+    "\ufeff[GAMMA]\r\n0=300\r\n255=0\r\n",
+  ].map(f => (typeof f === "string" ? Buffer.from(f, "latin1") : f));
+  const utf16 = text => Uint8Array.from([0xff, 0xfe, ...Array.from(text, c => [c.charCodeAt(0), 0]).flat()]);
+  files.push(utf16("[Gamma]\r\n3=200\r\n4=0x10\r\n"));
+  // Small random files over the characters the reader cares about.
+  let seed = 12345;
+  const random = n => { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return (seed >>> 8) % n; };
+  const pieces = ["[Gamma]", "[gamma ]", "[x]", "[", "]", "\r\n", "\n", "=", " ", "\0", "0", "1", "2", "5", "25", "255",
+    "0x", "'", "\"", "-", "9"];
+  for (let f = 0; f < 300; f++) {
+    let text = "";
+    for (let k = 0, n = 5 + random(60); k < n; k++) text += pieces[random(pieces.length)];
+    files.push(Buffer.from(text, "latin1"));
+  }
+  for (const [n, bytes] of files.entries())
+    assert.deepEqual(loadTable(bytes).table, keyByKey(bytes), `file ${n}: ${JSON.stringify(Buffer.from(bytes).toString("latin1"))}`);
+});
+
+test("the loaded table says how many keys the file gives and whether it has the section", () => {
+  const cases = [
+    ["[Gamma]\r\n0=1\r\n1=2\r\n1=5\r\n", 2, true],
+    ["[Gamma]\r\n5=\r\n", 1, true],
+    ["[Gamma]\r\n", 0, true],
+    ["[GammaFilter]\r\nGamma=1300\r\nBlackLevel=16\r\n", 0, false],
+    ["\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 0, false],
+    [iniText(Uint8Array.from({ length: 256 }, (_, i) => 255 - i)), 256, true],
+  ];
+  for (const [text, keys, section] of cases) {
+    const got = loadTable(Buffer.from(text, "latin1"));
+    assert.deepEqual([got.keys, got.section], [keys, section], JSON.stringify(text));
+  }
+  assert.equal(hasSection(Buffer.from(cases[3][0]), "GammaFilter"), true);
+  assert.equal(hasSection(Buffer.from(cases[0][0]), "GammaFilter"), false);
 });
 
 // A link opened on a fresh page: the state it gives, as the link the page
@@ -347,4 +398,157 @@ test("a frame's histogram counts its Y' in the picture, not the rows' padding, o
   const bins = counts => Object.fromEntries(counts.flatMap((c, v) => (c ? [[v, c]] : [])));
   assert.deepEqual(bins(planeHistogram(frame)), { 0: 1, 1: 1, 2: 1, 3: 1, 10: 8 });
   assert.deepEqual(bins(planeHistogram(frame, 2)), { 0: 1, 2: 1, 10: 4 });
+});
+
+test("a whole clip's levels read the frames that gammahost levels --sample picks", () => {
+  const cases = [
+    // [frames in the clip, seconds, N, the frames read]
+    [100, 4, 10, [5, 15, 25, 35, 45, 55, 65, 75, 85, 95]],
+    [7, 0.28, 3, [1, 3, 5]],
+    [5, 0.2, 5, [0, 1, 2, 3, 4]],
+    [5, 0.2, 9, [0, 1, 2, 3, 4]],
+    // Up to 300 frames a sample they are picked from the frames in order.
+    [300, 12, 1, [150]],
+    [3000, 120, 10, [150, 450, 750, 1050, 1350, 1650, 1950, 2250, 2550, 2850]],
+    // Longer, each is the first frame at or after the middle of its share of the time.
+    [326, 13.04, 1, [163]],
+    [3001, 120.04, 10, [151, 451, 751, 1051, 1351, 1651, 1951, 2251, 2551, 2851]],
+    [301, 12.04, 1, [151]],
+  ];
+  for (const [total, seconds, n, want] of cases) assert.deepEqual(sampledFrames(total, seconds, n), want, `${total} frames, N ${n}`);
+});
+
+test("the clipping shares are counted and worded as gammahost preview words them", () => {
+  const counts = new Array(256).fill(0);
+  counts[0] = 1; counts[10] = 3; counts[16] = 4; counts[100] = 80; counts[236] = 7; counts[255] = 5;
+  const table = curveTable(1000, 16, 235);  // 0..16 to 0, 235..255 to 255
+  const video = clippingCounts(counts, table, false), full = clippingCounts(counts, table, true);
+  assert.deepEqual(video, { total: 100, belowBefore: 4, aboveBefore: 12, belowAfter: 8, aboveAfter: 12 });
+  assert.deepEqual(full, { total: 100, belowBefore: 1, aboveBefore: 5, belowAfter: 8, aboveAfter: 12 });
+  assert.equal(describeClipping(video, false), "After the table 8.0 % of the luma lies below 16 and 12.0 % above 235 " +
+    "(4.0 % and 12.0 % before), which a player shows as plain black and plain white.");
+  assert.equal(describeClipping(full, true), "After the table 8.0 % of the luma lies at 0 and 12.0 % at 255 " +
+    "(1.0 % and 5.0 % before), which a player shows as plain black and plain white.");
+  assert.equal(describeClipping(clippingCounts(new Array(256).fill(0), table, false), false), "");
+  // "%.1f": exact halves to even, the rest to the nearest.
+  for (const [share, text] of [[0.25, "0.2"], [0.75, "0.8"], [12.25, "12.2"], [0.35, "0.3"], [16.44, "16.4"], [99.96, "100.0"], [0, "0.0"]])
+    assert.equal(tenths(share), text, String(share));
+});
+
+test("a waveform counts each column's Y', and through the table each count moves to its output", () => {
+  // 4x3, stride 5 (the padding is never counted), in 2 columns.
+  const y = Uint8Array.from([10, 20, 30, 40, 99, 10, 10, 30, 30, 99, 50, 20, 40, 40, 99]);
+  const frame = { width: 4, height: 3, y, yStride: 5 };
+  const at = (wave, col, v) => wave.counts[col * 256 + v];
+  const wave = frameWaveform(frame, 2);
+  assert.deepEqual([wave.cols, wave.rows], [2, 3]);
+  assert.deepEqual([at(wave, 0, 10), at(wave, 0, 20), at(wave, 0, 50), at(wave, 1, 30), at(wave, 1, 40)], [3, 2, 1, 3, 3]);
+  assert.equal(wave.counts.reduce((a, b) => a + b), 12);
+  assert.equal(frameWaveform(frame, 2, 2).counts.reduce((a, b) => a + b), 8, "every second row");
+  const table = Uint8Array.from({ length: 256 }, (_, v) => (v < 25 ? 0 : 255));
+  const mapped = mappedWaveform(wave, table);
+  assert.deepEqual([at(mapped, 0, 0), at(mapped, 0, 255), at(mapped, 1, 255)], [5, 1, 6]);
+  assert.deepEqual(mappedHistogram([2, 3, ...new Array(254).fill(0)], table).slice(0, 1), [5]);
+});
+
+test("clipping marks stripe the pixels the table sends to the bottom or the top, in the columns asked", () => {
+  const width = 8, height = 8, luma = new Uint8Array(width * height);
+  for (let p = 0; p < luma.length; p++) luma[p] = [5, 100, 250, 16][p % 4];
+  const table = curveTable(1000, 16, 235);
+  for (const full of [false, true]) {
+    const dst = new Uint32Array(width * height).fill(7);
+    markClipping(dst, luma, width, 2, 8, table, full);
+    for (let p = 0; p < dst.length; p++) {
+      const x = p % width, out = table[luma[p]];
+      const high = full ? out === 255 : out > 235, low = full ? out === 0 : out < 16;
+      const want = x >= 2 && onStripe(x, Math.floor(p / width)) ? (high ? HIGH_MARK : low ? LOW_MARK : 7) : 7;
+      assert.equal(dst[p], want, `full ${full}, pixel ${p}`);
+    }
+  }
+});
+
+test("a table kept inside video range is scaled into 16..235 as gammahost's --range video scales it", () => {
+  const table = Uint8Array.from({ length: 256 }, (_, i) => i);
+  const video = intoVideoRange(table);
+  assert.deepEqual([video[0], video[1], video[128], video[254], video[255]], [16, 17, 126, 234, 235]);
+});
+
+test("undo goes back through each change recorded to the exact table, redo forward, and a new change ends the redo", () => {
+  const s = newState(), h = newHistory(s);
+  const settle = () => { s.table = currentTable(s); return record(h, s); };
+  const tables = [Array.from(s.table)];
+  const changes = [
+    () => { s.gamma = 2200; },
+    () => { s.mode = "points"; },
+    () => { movePoint(s, 1, 70, 20); },
+    () => { s.interp = "linear"; },
+    () => { s.mode = "freehand"; startStroke(s, 10, 200); continueStroke(s, 30, 180); },
+  ];
+  for (const change of changes) {
+    change();
+    assert.equal(settle(), true);
+    tables.push(Array.from(s.table));
+  }
+  assert.equal(settle(), false, "nothing changed: nothing recorded");
+  for (let k = tables.length - 2; k >= 0; k--) {
+    assert.equal(undo(h, s), true);
+    assert.deepEqual(Array.from(currentTable(s)), tables[k], "undone to table " + k);
+  }
+  assert.equal(undo(h, s), false, "nothing before the first");
+  assert.equal(s.mode, "curve");
+  for (let k = 1; k < tables.length; k++) {
+    assert.equal(redo(h, s), true);
+    assert.deepEqual(Array.from(currentTable(s)), tables[k], "redone to table " + k);
+  }
+  assert.equal(redo(h, s), false);
+  undo(h, s);
+  undo(h, s);
+  s.white = 200;
+  settle();
+  assert.equal(redo(h, s), false, "a change after undo ends the redo");
+  assert.equal(undo(h, s), true);
+  assert.deepEqual(Array.from(currentTable(s)), tables[3]);
+});
+
+// The largest difference of two tables' entries.
+const furthest = (a, b) => Math.max(...Array.from(a, (v, i) => Math.abs(v - b[i])));
+
+test("a mode change carries the table over: points and the curve fitted within one level, or a word", () => {
+  const curves = [[1300, 0, 255], [1600, 16, 235], [2200, 0, 255], [500, 30, 200], [3000, 100, 101], [999, 5, 250], [10, 0, 255]];
+  for (const [g, b, w] of curves) {
+    const table = curveTable(g, b, w), fit = fitCurve(table);
+    assert.ok(fit && furthest(curveTable(fit.gamma, fit.black, fit.white), table) <= 1, `curve ${g}/${b}/${w}: ${JSON.stringify(fit)}`);
+    for (const interp of ["pchip", "natural", "linear"])
+      assert.ok(furthest(pointsTable(fitPoints(table, interp), interp), table) <= 1, `points ${interp} for ${g}/${b}/${w}`);
+  }
+  // Drawn tables: the points follow them; no curve makes them.
+  const drawn = [Uint8Array.from({ length: 256 }, (_, i) => 255 - i), Uint8Array.from({ length: 256 }, (_, i) => (i * 37) % 256),
+    Uint8Array.from({ length: 256 }, (_, i) => Math.min(255, Math.round(40 + i / 2)))];
+  for (const [k, table] of drawn.entries()) {
+    assert.ok(furthest(pointsTable(fitPoints(table, "pchip"), "pchip"), table) <= 1, "drawn " + k);
+    assert.equal(fitCurve(table), null, "drawn " + k);
+  }
+  const s = newState();
+  applyLink(s, parseFragment("#gamma=2.2&black=10&white=240"));
+  s.table = currentTable(s);
+  assert.equal(switchMode(s, "points"), "");
+  assert.ok(furthest(currentTable(s), curveTable(2200, 10, 240)) <= 1, "curve to points");
+  s.table = currentTable(s);
+  assert.equal(switchMode(s, "curve"), "");
+  assert.ok(furthest(currentTable(s), curveTable(2200, 10, 240)) <= 1, "points back to the curve");
+  s.mode = "freehand";
+  s.table = drawn[0];
+  const settings = [s.gamma, s.black, s.white];
+  assert.match(switchMode(s, "curve"), /^No Gamma, Black Level and White Level make the table as it stood/);
+  assert.deepEqual([s.mode, s.gamma, s.black, s.white], ["curve", ...settings], "the curve keeps its settings");
+});
+
+test("messages shorten a very long word to its start and its length, and leave the rest", () => {
+  const digits = "1".repeat(100000);
+  let message;
+  try { parseFragment("#gamma=" + digits); } catch (err) { message = err.message; }
+  assert.equal(shortened(message), 'bad setting value "111111111111111111111111… (100,000 characters)": out of range');
+  const plain = 'Cannot open notes.txt as gamma.ini: it has no [Gamma] section; the table stays as it was.';
+  assert.equal(shortened(plain), plain);
+  assert.equal(shortened("a".repeat(40)), "a".repeat(40));
 });
