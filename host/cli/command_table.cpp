@@ -82,8 +82,8 @@ const OptionEntry kOptions[] = {
      },
      "pchip with --points, natural with --acv"},
     {"--range", "RANGE", false, "",
-     "video: the table scaled into 16..235, where a player shows black and white on video-range "
-     "footage; full: as drawn, black at 0 and white at 255",
+     "video (or tv): the table scaled into 16..235, where a player shows black and white on video-range "
+     "footage; full (or pc): as drawn, black at 0 and white at 255; in any case",
      [](Options& o, const std::string& v) { o.range = ParseRangeOption(v); },
      "full"},
     {"--sample", "N", false, "",
