@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/files/same_file_guard.h"
+#include "host/module/installed_module.h"
 #include "host/module/open_module.h"
 #include "host/module/stored_table_note.h"
 #include "host/system/console.h"
@@ -45,8 +46,13 @@ FileRoles RolesOf(const CommandEntry& c, const Options& o) {
 
 }  // namespace
 
-void RunCommand(const CommandEntry& command, const Options& options) {
-    SetQuiet(options.quiet);
+void RunCommand(const CommandEntry& command, const Options& given) {
+    SetQuiet(given.quiet);
+    Options options = given;
+    // Found before the files are compared, so that the default module is
+    // guarded as a named one is.
+    if (command.module == ModuleUse::kLoaded && options.module.empty())
+        options.module = FindInstalledModule();
     RefuseSameFiles(RolesOf(command, options));
     if (command.module == ModuleUse::kNone) {
         command.run(nullptr, options);

@@ -342,23 +342,47 @@ row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
 row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
 
 # --- the command line's own conventions -----------------------------------------
+# The module installed with gammahost: beside the program, or for a program
+# in PREFIX/bin in PREFIX/lib/gamma-filter (natively), found from the
+# program's own path; never from the current directory. The module as a
+# first operand, the form before --module, is still taken.
+lib=${M##*.} inst=$PWD/inst
+mkdir -p "$inst/alone" "$inst/beside" "$inst/prefix/bin" "$inst/prefix/lib/gamma-filter"
+cp "$e2e_host" "$inst/alone/" && cp "$e2e_host" "$M" "$inst/beside/" && cp "$e2e_host" "$inst/prefix/bin/"
+cp "$M" "$inst/prefix/lib/gamma-filter/"
+alone=$inst/alone/${e2e_host##*/} beside=$inst/beside/${e2e_host##*/} prefixed=$inst/prefix/bin/${e2e_host##*/}
+run_as() { local program=$1; shift; "${e2e_runner[@]}" "$program" "$@"; }
+row "no --module: the module beside gammahost" 0 '' \
+  'gh table "$M" --set Gamma=1.6 > want.txt && run_as "$beside" table --set Gamma=1.6' 'same stdout.txt want.txt'
+row "the module as the first operand, as before --module" 0 '' \
+  'gh table --module "$M" --set Gamma=1.6 > want.txt && gh table "$M" --set Gamma=1.6' 'same stdout.txt want.txt'
+row --native "no --module: the module make install puts in PREFIX/lib/gamma-filter" 0 '' \
+  'gh table "$M" --set Gamma=1.6 > want.txt && run_as "$prefixed" table --set Gamma=1.6' 'same stdout.txt want.txt'
+row "no module installed: where it was looked for, and how to name one" 3 \
+  "no module given, and none is installed with gammahost (looked for $(on_wine && echo "Z:${inst//\//\\}\\alone\\GammaFilter.dll" || echo "$inst/alone/GammaFilter.so")" \
+  'cp "$M" "GammaFilter.$lib" && run_as "$alone" info --set Gamma=1.6' \
+  'grep -qF "name one with --module FILE" stderr.txt && [ ! -s stdout.txt ]'
+row "the module given twice" 2 'table: the module is given twice' 'gh table "$M" --module "$M"'
+row "the installed module is guarded as a named one" 2 'is the loaded module' \
+  'run_as "$beside" ini --set Gamma=1.6 --output "$inst/beside/GammaFilter.$lib"' \
+  'cmp -s "$M" "$inst/beside/GammaFilter.$lib"'
 row "help lists every command" 0 '' \
   'gh help' \
   'for c in info table run plot ini bench help; do out_has "gammahost $c " || exit 1; done'
 row "help COMMAND gives its usage and options" 0 '' \
   'gh help run' \
-  'out_line "usage: gammahost run MODULE --size WxH [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS]" &&
+  'out_line "usage: gammahost run --size WxH [--module FILE] [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS]" &&
    out_has "--frames N" && out_has "at most N frames"'
 row "COMMAND --help needs nothing else" 0 '' \
   'gh plot --help' \
-  'out_has "usage: gammahost plot MODULE --output FILE" && ! out_has "--size"'
+  'out_has "usage: gammahost plot --output FILE [--module FILE]" && ! out_has "--size"'
 row "help of an unknown command" 2 'help: unknown command "frob"' 'gh help frob'
 row "--version" 0 '' 'gh --version' 'grep -qxE "gammahost [0-9]+\.[0-9]+\.[0-9]+" stdout.txt'
 row "a repeated single-valued option" 2 "run: --size given twice" \
   'gh run "$M" --size 8x2 --size 8x4 --input in.raw'
 row "an option the command does not take" 2 'table: unexpected argument "--size"' \
   'gh table "$M" --size 8x2'
-row "a usage error shows the command's usage" 2 'usage: gammahost ini MODULE [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--range RANGE] [--quiet] [SETTINGS]' \
+row "a usage error shows the command's usage" 2 'usage: gammahost ini [--module FILE] [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--range RANGE] [--quiet] [SETTINGS]' \
   'gh ini "$M" --output'
 # Progress shows only on a terminal: script(1) gives standard error one.
 row --native "run shows progress on a terminal" 0 '' \
