@@ -25,6 +25,13 @@ const std::vector<OptionRule> kKeyPointRules = {
     {OptionRule::kNeeds, "--interp", {"--points", "--acv"}, "--interp goes with --points or --acv"},
 };
 
+// -y and -n, which cannot both be given.
+void SetReplace(Options& o, Replace replace) {
+    if (o.replace != Replace::kAsk && o.replace != replace)
+        throw HostError(kExitUsage, "-y and -n: give one");
+    o.replace = replace;
+}
+
 // The handlers, as the table calls them.
 template <void (*Run)(PluginHost&, const Options&)>
 void WithModule(PluginHost* host, const Options& options) {
@@ -116,6 +123,13 @@ const OptionEntry kOptions[] = {
     {"--strict", "", false, "",
      "fail (exit 1, OUTPUT kept) when ffmpeg reports decode errors, instead of keeping the frames it decoded",
      [](Options& o, const std::string&) { o.strict = true; }},
+    {"-y", "", false, "",
+     "replace an output file that exists already",
+     [](Options& o, const std::string&) { SetReplace(o, Replace::kYes); },
+     "asked on a terminal, else refused"},
+    {"-n", "", false, "",
+     "never replace an output file that exists already",
+     [](Options& o, const std::string&) { SetReplace(o, Replace::kNo); }},
     {"--help", "", false, "",
      "this command's usage",
      [](Options& o, const std::string&) { o.help = true; }},
@@ -135,14 +149,14 @@ const CommandEntry kCommands[] = {
      .summary = "the mapping, 256 lines \"input output\"",
      .module = kLoaded, .run = WithModule<RunTable>},
     {.name = "run",
-     .options = {"--module", "--size", "--input", "--output", "--frames", "--quiet", "SETTINGS"},
+     .options = {"--module", "--size", "--input", "--output", "--frames", "--quiet", "SETTINGS", "-y", "-n"},
      .required = {"--size"},
      .reads = {kModule, kSettings, kInput}, .writes = {kOutput}, .defaultsToStandardInput = true,
      .moduleOperand = true,
      .summary = "filter raw yuyv422 frames, standard input to standard output",
      .module = kLoaded, .run = WithModule<RunFrames>, .switchesFilterOn = true},
     {.name = "plot",
-     .options = {"--module", "--output", "--points", "--acv", "--interp", "--range", "--quiet", "SETTINGS"},
+     .options = {"--module", "--output", "--points", "--acv", "--interp", "--range", "--quiet", "SETTINGS", "-y", "-n"},
      .required = {"--output"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kCurves}, .writes = {kOutput},
@@ -150,7 +164,7 @@ const CommandEntry kCommands[] = {
      .summary = "the mapping as an SVG plot",
      .module = kLoaded, .run = WithModule<RunPlot>},
     {.name = "ini",
-     .options = {"--module", "--output", "--points", "--acv", "--interp", "--range", "--quiet", "SETTINGS"},
+     .options = {"--module", "--output", "--points", "--acv", "--interp", "--range", "--quiet", "SETTINGS", "-y", "-n"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kCurves}, .writes = {kOutput},
      .moduleOperand = true,
@@ -163,7 +177,7 @@ const CommandEntry kCommands[] = {
      .summary = "time the filter beside memcpy",
      .module = kLoaded, .run = WithModule<RunBench>},
     {.name = "levels", .positionals = {"INPUT"},
-     .options = {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg", "--quiet"},
+     .options = {"--size", "--sample", "--clip", "--module", "--plot", "--ffmpeg", "--quiet", "-y", "-n"},
      .rules = {{OptionRule::kNeeds, "--module", {"--plot"}, "levels: --module goes with --plot"}},
      .defaults = {{"--module", "no module"}},
      .reads = {kInput, kModule}, .writes = {kOutput, kPlot},
@@ -171,7 +185,7 @@ const CommandEntry kCommands[] = {
                 "stretch them",
      .module = kNone, .run = Plain<RunLevels>},
     {.name = "filter", .positionals = {"INPUT", "OUTPUT"},
-     .options = {"--module", "--points", "--acv", "--interp", "--range", "--ffmpeg", "--strict", "--quiet", "SETTINGS"},
+     .options = {"--module", "--points", "--acv", "--interp", "--range", "--ffmpeg", "--strict", "--quiet", "SETTINGS", "-y", "-n"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput}, .encoderOptions = true,
      .moduleOperand = true,
@@ -180,7 +194,7 @@ const CommandEntry kCommands[] = {
      .module = kLoaded, .run = WithModule<RunFilter>, .switchesFilterOn = true},
     {.name = "preview", .positionals = {"INPUT"},
      .options = {"--module", "--at", "--output", "--points", "--acv", "--interp", "--range", "--ffmpeg", "--quiet",
-                 "SETTINGS"},
+                 "SETTINGS", "-y", "-n"},
      .required = {"--output"},
      .rules = kKeyPointRules,
      .reads = {kModule, kSettings, kInput, kCurves}, .writes = {kOutput},

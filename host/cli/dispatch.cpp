@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/files/replace_policy.h"
 #include "host/files/same_file_guard.h"
 #include "host/module/installed_module.h"
 #include "host/module/open_module.h"
@@ -53,8 +54,13 @@ void RunCommand(const CommandEntry& command, const Options& given) {
     // guarded as a named one is.
     if (command.module == ModuleUse::kLoaded && options.module.empty())
         options.module = FindInstalledModule();
-    RefuseSameFiles(RolesOf(command, options));
+    const FileRoles roles = RolesOf(command, options);
+    RefuseSameFiles(roles);
+    // Asked once every refusal of a file read as written has had its say.
+    std::vector<std::string> written;
+    for (const RoleFile& w : roles.writes) written.push_back(w.path);
     if (command.module == ModuleUse::kNone) {
+        DecideReplacing(written, options.replace);
         command.run(nullptr, options);
         return;
     }
@@ -68,5 +74,6 @@ void RunCommand(const CommandEntry& command, const Options& given) {
     const std::unique_ptr<PluginHost> host =
         OpenModule(options.module, options.settings, command.switchesFilterOn);
     if (!overStored.empty() && StoredTableOn(*host)) throw HostError(kExitUsage, overStored);
+    DecideReplacing(written, options.replace);
     command.run(host.get(), options);
 }

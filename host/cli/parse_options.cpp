@@ -19,7 +19,11 @@ std::string& PositionalField(Options& o, std::string_view name) {
     throw std::logic_error("no field for positional " + std::string(name));
 }
 
-bool IsOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
+// "--name", or one of ffmpeg's short flags we take (-y, -n).
+bool IsOption(const std::string& a) {
+    return (a.size() > 2 && a.compare(0, 2, "--") == 0) ||
+           (a.size() == 2 && FindOption(a) != nullptr);
+}
 
 // An option, or a group with one of its options, was given.
 bool Given(const std::set<std::string_view>& seen, std::string_view name) {

@@ -33,6 +33,7 @@ std::string FindInstalledModule() {
         throw HostError(kExitModule,
                         "no module given, and the folder of gammahost is not known to look for "
                         "the one installed with it; name one with --module FILE");
-    throw HostError(kExitModule, "no module given, and none is installed with gammahost (looked for " +
-                                     looked + "); name one with --module FILE");
+    throw HostError(kExitModule,
+                    "no module given, and none is installed with gammahost (looked for " + looked +
+                        "); name one with --module FILE");
 }

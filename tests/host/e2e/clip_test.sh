@@ -228,7 +228,7 @@ row --native "a full disk: exit 1, the old .mkv kept whole, nothing beside it" 1
   'ff $(lavfi testsrc2=s=320x240:r=25:d=1) -c:v ffv1 disk.mkv && cp disk.mkv disk-old.mkv &&
    gh filter "$M" disk-old.mkv disk-ref.mkv --quiet -- -c:v ffv1 &&
    (trap "" XFSZ; ulimit -f $(($(stat -c %s disk-ref.mkv) / 1024 - 1)) &&
-    gh filter "$M" disk-old.mkv disk.mkv --quiet -- -c:v ffv1)' \
+    gh filter "$M" disk-old.mkv disk.mkv -y --quiet -- -c:v ffv1)' \
   'cmp disk.mkv disk-old.mkv && [ -z "$(ls -a | grep gammahost-)" ]'
 row --native "a FIFO as OUTPUT is written in place, and not read back" 0 '' \
   'mkfifo written.fifo && { cat written.fifo > from-fifo.mkv & } &&
@@ -358,10 +358,10 @@ row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" so
 row "output equal to input" 2 'is the input path same.mp4' \
   'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
-  'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
+  'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -y -- -c:v no-such-encoder' \
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
-row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4 -y'
 # Under Wine, /dev/stdin is Linux's device seen through the drive Z:.
 row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
   "filter reads INPUT more than once: /dev/stdin is $(on_wine && echo a device || echo an open descriptor), not a file" \
@@ -369,7 +369,7 @@ row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
 row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
 row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
 row "an older OUTPUT is replaced only on success" 0 '' \
-  'echo old > older.nut && gh filter "$M" av.mp4 older.nut --quiet' \
+  'echo old > older.nut && gh filter "$M" av.mp4 older.nut -y --quiet' \
   '[ "$(probe older.nut stream=codec_name | head -1)" = ffv1 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "an extension without a default encoder" 2 'no default video encoder for ".avi" files' \
   'gh filter "$M" av.mp4 out.avi'
@@ -394,7 +394,7 @@ gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 
 row "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
   'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
    echo old > killed/out.mp4 &&
-   { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+   { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -y -- -c:v libx264 -preset placebo & pid=$!
      for _ in $(seq 100); do ls killed/out.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'

@@ -47,7 +47,7 @@ row "a gamma.ini in the current directory is neither read nor written" 0 '' \
   'grep -qx "64 80" stdout.txt && [ "$(cat gamma.ini)" = "$(printf "[Gamma]\r\n64=0\r\n")" ]'
 row --native "a failed check writes nothing" 1 "is not a short ASCII path" \
   'long=$PWD/$(printf "d%.0s" {1..220}) && mkdir -p "$long" && echo keep > kept.ini &&
-   TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini' \
+   TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini -y' \
   '[ "$(cat kept.ini)" = keep ]'
 
 # --- video range ----------------------------------------------------------------------

@@ -115,11 +115,11 @@ row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encod
 # before it replaces anything.
 row "an encoder that says the disk is full and exits 0: exit 1, the old file kept whole" 1 \
   'ffmpeg could not write full.nut: Error writing trailer of full.nut: No space left on device; full.nut is left as it was' \
-  'echo old > full.nut && FAKE_FFMPEG_FAIL=trailer gh filter "$M" four.fake full.nut --ffmpeg "$tools"' \
+  'echo old > full.nut && FAKE_FFMPEG_FAIL=trailer gh filter "$M" four.fake full.nut -y --ffmpeg "$tools"' \
   '[ "$(cat full.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ] && err_line_count 1'
 row "an encoder that leaves out a frame and says nothing: exit 1, the old file kept whole" 1 \
   'short.nut as written holds 3 video packets for the 4 frames sent; short.nut is left as it was' \
-  'echo old > short.nut && FAKE_FFMPEG_FAIL=short gh filter "$M" four.fake short.nut --ffmpeg "$tools"' \
+  'echo old > short.nut && FAKE_FFMPEG_FAIL=short gh filter "$M" four.fake short.nut -y --ffmpeg "$tools"' \
   '[ "$(cat short.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # Repeats that ffmpeg folds into one line count as the messages they are.
 row "decode errors in a run that goes on: their count and first messages, under --quiet too" 0 \
@@ -130,7 +130,7 @@ row "decode errors in a run that goes on: their count and first messages, under 
    mapped four.fake errors.nut 4 2 24 curve.txt'
 row "decode errors with --strict: exit 1, the old file kept whole" 1 \
   '--strict: ffmpeg reported errors decoding four.fake; strict.nut is left as it was' \
-  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut --ffmpeg "$tools" --strict' \
+  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut -y --ffmpeg "$tools" --strict' \
   'grep -q "warning: ffmpeg reported 4 errors" stderr.txt && [ "$(cat strict.nut)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 # Ctrl+C while the decoder stalls after its first frame: gammahost ends its
@@ -138,7 +138,7 @@ row "decode errors with --strict: exit 1, the old file kept whole" 1 \
 # run that still waits 2 s on is killed.
 row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" 1 'interrupted' \
   'echo old > cut.nut &&
-   { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut --ffmpeg "$tools" & pid=$!
+   { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut -y --ffmpeg "$tools" & pid=$!
      stalled cut.beats && kill -INT $pid; timeout 2 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
   'beats_stopped cut.beats && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # The decoder stopped (SIGSTOP) while gammahost waits for its next frame,
@@ -146,7 +146,7 @@ row "Ctrl+C during filter: children ended, the old file kept, nothing beside it"
 # stopped process too, and leaves nothing beside OUTPUT.
 row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 1 'interrupted' \
   'mkdir -p stopped && echo old > stopped/out.nut &&
-   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut --ffmpeg "$tools" & pid=$!
+   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut -y --ffmpeg "$tools" & pid=$!
      stalled stopped/beats && kill -STOP "$(awk "/^decode/ { print \$2; exit }" stopped/beats)" && sleep 0.2
      start=$(date +%s%N); kill -TERM $pid; timeout 5 tail -s 0.05 --pid=$pid -f /dev/null || kill -KILL $pid
      wait $pid; rc=$?; echo $((($(date +%s%N) - start) / 1000000)) > stopped/ms; exit $rc; }' \
@@ -158,7 +158,7 @@ row --native "SIGTERM with the decoder stopped: the run ends within a second, no
 # content.
 row "SIGKILL during filter: no child left running, the old file kept" 137 '*' \
   'mkdir -p killed && echo old > killed/out.nut &&
-   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut --ffmpeg "$tools" --quiet & pid=$!
+   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut -y --ffmpeg "$tools" --quiet & pid=$!
      stalled killed/beats && kill -KILL $pid; wait $pid; }' \
   'beats_stopped killed/beats && none_running killed/beats && [ "$(cat killed/out.nut)" = old ]'
 # A name that is read as it comes, once, is refused before anything opens
