@@ -10,6 +10,7 @@
 #include "host/cli/parse_options.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
 #include "host/system/terminal.h"
 
 #if defined(_WIN32)
@@ -18,7 +19,15 @@
 
 namespace {
 
+// An interrupt is said in its own words, and ends the process as it would.
+void EndIfInterrupted() {
+    if (!Interrupted()) return;
+    ReportError(InterruptMessage());
+    EndAsInterrupted();
+}
+
 int Fail(const HostError& e) {
+    EndIfInterrupted();
     ReportError(e.what());
     return e.code();
 }
@@ -58,6 +67,7 @@ int Main(const std::vector<std::string>& args) {
     } catch (const HostError& e) {
         return Fail(e);
     } catch (const std::exception& e) {
+        EndIfInterrupted();
         ReportError(e.what());
         return kExitData;
     }

@@ -8,7 +8,10 @@
 #include "host/module/open_module.h"
 #include "host/module/stored_table_note.h"
 #include "host/system/console.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
 
 namespace {
 
@@ -58,7 +61,15 @@ void RunCommand(const CommandEntry& command, const Options& given) {
     RefuseSameFiles(roles);
     // Asked once every refusal of a file read as written has had its say.
     std::vector<std::string> written;
-    for (const RoleFile& w : roles.writes) written.push_back(w.path);
+    std::string interrupted = "interrupted";
+    for (const RoleFile& w : roles.writes) {
+        written.push_back(w.path);
+        if (IsStandardStream(w.path) || IdentifyPath(w.path).kind == FileIdentity::kOther) continue;
+        interrupted += "; " + w.path +
+                       (IdentifyPath(w.path).kind == FileIdentity::kRegular ? " left as it was"
+                                                                            : " not written");
+    }
+    SetInterruptMessage(interrupted);
     if (command.module == ModuleUse::kNone) {
         DecideReplacing(written, options.replace);
         command.run(nullptr, options);

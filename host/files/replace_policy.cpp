@@ -35,13 +35,15 @@ void DecideReplacing(const std::vector<std::string>& names, Replace mode) {
             continue;
         if (mode == Replace::kNo)
             throw HostError(kExitUsage, "File '" + name + "' already exists; -n keeps it");
-        const Answer answer = AskOnTerminal("File '" + name + "' already exists. Overwrite? [y/N] ");
+        const Answer answer =
+            AskOnTerminal("File '" + name + "' already exists. Overwrite? [y/N] ");
         if (answer == Answer::kYes) {
             decided.files.insert(Key(name));
             continue;
         }
-        throw HostError(kExitUsage, "File '" + name + "' already exists; " +
-                                        (answer == Answer::kNo ? "not replaced" : "-y replaces it"));
+        throw HostError(kExitUsage,
+                        "File '" + name + "' already exists; " +
+                            (answer == Answer::kNo ? "not replaced" : "-y replaces it"));
     }
 }
 

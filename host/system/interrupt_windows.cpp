@@ -20,6 +20,7 @@ constexpr DWORD kChildGoneMs = 1000;
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     using namespace interrupt;
     const bool first = !gInterrupted.exchange(true);
+    if (first) gSignal = static_cast<int>(event) + 1;
     gChildren.ForEach(EndChild);
     if (first && gUnwinds) {
         if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
@@ -30,6 +31,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         WaitForSingleObject(reinterpret_cast<HANDLE>(child), kChildGoneMs);
     });
     gStagedFiles.ForEach([](const char* path) { RemoveFile(path); });
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), gMessage, static_cast<DWORD>(lstrlenA(gMessage)),
+              &written, nullptr);
     // As the system's own handler ends a process, but with its exit code
     // under Wine too, whose handler exits with 0.
     ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -50,3 +54,5 @@ void EndChild(std::intptr_t child) { TerminateProcess(reinterpret_cast<HANDLE>(c
 
 InterruptsHeld::InterruptsHeld() = default;
 InterruptsHeld::~InterruptsHeld() = default;
+
+void EndAsInterrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }

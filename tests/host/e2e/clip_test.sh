@@ -378,7 +378,8 @@ row "an OUTPUT without an extension" 2 'out has no extension to choose a contain
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
 # SIGTERM, or under Wine Ctrl+C (Windows has no SIGTERM), which a
 # background job ignores unless it is given back, once the encoder writes.
-row "an interrupted run leaves nothing" 1 'interrupted' \
+row "an interrupted run leaves nothing, said so, ending as the interrupt does" "$(on_wine && echo 58 || echo 143)" \
+  'gammahost: interrupted; cut.mp4 not written' \
   'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
    { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
    for _ in $(seq 100); do ls cut.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done &&

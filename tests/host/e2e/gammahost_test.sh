@@ -206,13 +206,23 @@ ini  keep.ini
 plot keep.svg
 run  keep.raw --size 64x16 --input big.raw
 CASES
-row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*' \
+row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 'gammahost: interrupted; term.raw left as it was' \
   'echo old > term.raw && mkfifo term.fifo &&
    { "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw -y & pid=$!
      exec 3> term.fifo; head -c 48 in.raw >&3
      for i in $(seq 100); do ls term.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      kill -TERM $pid; wait $pid; }' \
   'echo old | same - term.raw && [ -z "$(ls | grep gammahost-)" ]'
+# Ctrl+\\ (SIGQUIT), as every signal that ends a process by default, even
+# one the run was started with ignored, as a script's background job is.
+row --native "a run stopped by SIGQUIT leaves the old file and nothing beside it" 131 \
+  'gammahost: interrupted; quit.raw left as it was' \
+  'echo old > quit.raw && mkfifo quit.fifo &&
+   { env --ignore-signal=QUIT "$e2e_host" run "$M" --size 8x3 --input quit.fifo --output quit.raw -y & pid=$!
+     exec 3> quit.fifo; head -c 48 in.raw >&3
+     for i in $(seq 100); do ls quit.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
+     kill -QUIT $pid; wait $pid; }' \
+  'echo old | same - quit.raw && [ -z "$(ls | grep gammahost-)" ]'
 # Ctrl+C (a console's Ctrl+C under Wine), which a background job ignores
 # unless it is given back; a run that still waits 20 s on is killed.
 row "a run stopped by Ctrl+C leaves the old file and nothing beside it" "$(on_wine && echo 58 || echo 130)" '*' \

@@ -134,9 +134,11 @@ row "decode errors with --strict: exit 1, the old file kept whole" 1 \
   'grep -q "warning: ffmpeg reported 4 errors" stderr.txt && [ "$(cat strict.nut)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 # Ctrl+C while the decoder stalls after its first frame: gammahost ends its
-# children, which do not see the interrupt themselves here, and unwinds. A
-# run that still waits 2 s on is killed.
-row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" 1 'interrupted' \
+# children, which do not see the interrupt themselves here, unwinds and
+# ends by the signal (130 in a shell; under Wine the Ctrl+C status). A run
+# that still waits 2 s on is killed.
+row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" "$(on_wine && echo 58 || echo 130)" \
+  'gammahost: interrupted; cut.nut left as it was' \
   'echo old > cut.nut &&
    { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut -y --ffmpeg "$tools" & pid=$!
      stalled cut.beats && kill -INT $pid; timeout 2 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
@@ -144,7 +146,7 @@ row "Ctrl+C during filter: children ended, the old file kept, nothing beside it"
 # The decoder stopped (SIGSTOP) while gammahost waits for its next frame,
 # then SIGTERM: the run still ends within a second, as SIGKILL ends a
 # stopped process too, and leaves nothing beside OUTPUT.
-row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 1 'interrupted' \
+row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 143 'interrupted; stopped/out.nut left as it was' \
   'mkdir -p stopped && echo old > stopped/out.nut &&
    { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut -y --ffmpeg "$tools" & pid=$!
      stalled stopped/beats && kill -STOP "$(awk "/^decode/ { print \$2; exit }" stopped/beats)" && sleep 0.2
@@ -152,6 +154,35 @@ row --native "SIGTERM with the decoder stopped: the run ends within a second, no
      wait $pid; rc=$?; echo $((($(date +%s%N) - start) / 1000000)) > stopped/ms; exit $rc; }' \
   '[ "$(cat stopped/ms)" -lt 1000 ] && none_running stopped/beats && [ "$(cat stopped/out.nut)" = old ] &&
    [ -z "$(ls -a stopped | grep gammahost-)" ]'
+# Every signal that ends a process by default is an interrupt: Ctrl+\\
+# (SIGQUIT), SIGUSR1, a real-time one; Ctrl+C and Ctrl+\\ even when
+# gammahost was started with them ignored, as a script's background job
+# is. The children run in a process group of their own, so that a
+# terminal's Ctrl+C reaches gammahost alone.
+while read -r signal ignored status; do
+  ign=$([ "$ignored" = yes ] && echo "--ignore-signal=$signal")
+  row --native "$signal${ign:+ (started ignored)} during filter: nothing left, the children in their own group" "$status" \
+    'interrupted; sig.nut left as it was' \
+    'rm -f sig.beats && echo old > sig.nut &&
+     { env $ign FAKE_FFMPEG_STALL="$PWD/sig.beats" "$e2e_host" filter "$M" four.fake sig.nut -y --ffmpeg "$tools" & pid=$!
+       stalled sig.beats && child=$(awk "/^decode/ { print \$2; exit }" sig.beats) &&
+       [ "$(ps -o pgid= -p "$child")" -ne "$(ps -o pgid= -p $pid)" ] && [ "$(ps -o pgid= -p "$child")" -eq "$child" ] &&
+       kill -$signal $pid; timeout 5 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
+    'beats_stopped sig.beats && none_running sig.beats && [ "$(cat sig.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+done << 'CASES'
+INT  yes 130
+QUIT no  131
+QUIT yes 131
+USR1 no  138
+RTMIN no 162
+CASES
+# A child that dies by a signal gammahost did not send is said as such.
+row --native "a child killed by another's signal: said as such, the old file kept" 1 \
+  'ffmpeg was ended by signal 11 (Segmentation fault), which gammahost did not send, decoding four.fake' \
+  'rm -f segv.beats && echo old > segv.nut &&
+   { FAKE_FFMPEG_STALL="$PWD/segv.beats" "$e2e_host" filter "$M" four.fake segv.nut -y --ffmpeg "$tools" & pid=$!
+     stalled segv.beats && kill -SEGV "$(awk "/^decode/ { print \$2; exit }" segv.beats)"; wait $pid; }' \
+  '[ "$(cat segv.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # SIGKILL, which no handler of ours sees, while the decoder stalls after its
 # first frame: the children go with gammahost (a parent-death signal; a job
 # closed with it on Windows), so their beats stop, and OUTPUT keeps its old
