@@ -39,6 +39,10 @@ std::string FindProgram(const std::string& name, const std::string& dir) {
         const std::string path = JoinPath(dir, file);
         return IsProgram(path) ? path : "";
     }
+    if (const std::string own = ProgramFolder(); kBesideProgramFirst && !own.empty()) {
+        const std::string path = JoinPath(own, file);
+        if (IsProgram(path)) return path;
+    }
     for (const std::string& folder : SearchFolders(PathVariable(), kPathListSeparator)) {
         const std::string path = JoinPath(folder, file);
         if (IsProgram(path)) return path;
@@ -54,7 +58,8 @@ MediaTools FindMediaTools(const std::string& dir) {
         throw HostError(kExitData,
                         std::string("no ") + missing + kProgramSuffix + " in " + dir +
                             " (--ffmpeg names the folder that holds ffmpeg and ffprobe)");
-    throw HostError(kExitData, std::string(missing) + kProgramSuffix +
-                                   " was not found on the PATH: " + kGetMediaTools +
+    throw HostError(kExitData, std::string(missing) + kProgramSuffix + " was not found " +
+                                   (kBesideProgramFirst ? "beside gammahost.exe or " : "") +
+                                   "on the PATH: " + kGetMediaTools +
                                    ", or give its folder with --ffmpeg DIR");
 }

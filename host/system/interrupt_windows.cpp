@@ -1,6 +1,5 @@
 // Interrupts on Windows: a console control handler, which the system runs
-// on a thread of its own while the run goes on. A process started with
-// Ctrl+C ignored is not called for it: that stays ignored.
+// on a thread of its own while the run goes on.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -44,7 +43,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 namespace interrupt {
 
 void InstallHandlers() {
-    static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+    // Ctrl+C is taken whatever gammahost was started with: a process
+    // started with it ignored would otherwise never be called for it.
+    static const bool installed =
+        SetConsoleCtrlHandler(nullptr, FALSE) && SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     (void)installed;
 }
 

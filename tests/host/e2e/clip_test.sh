@@ -346,8 +346,17 @@ row "preview: seconds with their unit, and a clock time echoed as given" 0 'fram
 row "preview: --output is required" 2 '--output FILE is required' 'gh preview "$M" av.mp4'
 
 # --- errors --------------------------------------------------------------------------
-row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
+row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found $(on_wine && echo "beside gammahost.exe or ")on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
   'without_path gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
+# On Windows ffmpeg.exe and ffprobe.exe beside gammahost.exe come before
+# the PATH; those in the current folder are never run.
+mkdir -p own here && ln -sf "$e2e_host" "$M" own/ && ln -sf "$e2e_host" "$M" here/ &&
+  if on_wine; then ln -sf "$tools/ffmpeg.exe" "$tools/ffprobe.exe" own/ && ln -sf "$tools/ffmpeg.exe" "$tools/ffprobe.exe" .; fi
+row --wine "ffmpeg.exe beside gammahost.exe, before the PATH" 0 '' \
+  'without_path "${e2e_runner[@]}" own/gammahost.exe filter av.mp4 own.nut --quiet' \
+  '[ "$(probe own.nut stream=codec_name | head -1)" = ffv1 ]'
+row --wine "ffmpeg.exe in the current folder is never run" 1 'ffmpeg.exe was not found beside gammahost.exe or on the PATH' \
+  'without_path "${e2e_runner[@]}" here/gammahost.exe filter av.mp4 here.nut' '[ ! -e here.nut ]'
 row "no ffmpeg in --ffmpeg DIR" 1 "no ffmpeg$exe in empty" \
   'mkdir -p empty && gh filter "$M" av.mp4 none.mp4 --ffmpeg empty'
 row "a missing input: ffprobe's reason" 1 'cannot read missing.mp4: No such file or directory' \

@@ -176,6 +176,18 @@ QUIT yes 131
 USR1 no  138
 RTMIN no 162
 CASES
+# Windows: Ctrl+C sent as a console sends it (GenerateConsoleCtrlEvent, on
+# the console script(1) gives Wine) while the decoder stalls: the old file
+# kept, nothing beside it, the Ctrl+C status. (Wine sends no Ctrl+Break
+# that way: GenerateConsoleCtrlEvent fails with error 6.)
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+row --wine "Ctrl+C from the console during filter: said, the old file kept, the Ctrl+C status" 0 '' \
+  'rm -f ev.beats && echo old > ev.nut &&
+   FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" c \
+     "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
+   [ $? -eq 58 ]' \
+  'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
 # A child that dies by a signal gammahost did not send is said as such.
 row --native "a child killed by another's signal: said as such, the old file kept" 1 \
   'ffmpeg was ended by signal 11 (Segmentation fault), which gammahost did not send, decoding four.fake' \
