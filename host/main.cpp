@@ -43,6 +43,7 @@ int FailUsage(const HostError& e, const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args) {
     // Every output ends its lines with "\n" alone, on both targets.
     PrepareStandardStreams();
+    HandleInterrupts();
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(OverallHelp().c_str(), stdout);
         return 0;

@@ -18,6 +18,8 @@ char gMessage[1024] = "gammahost: interrupted\n";
 
 using namespace interrupt;
 
+void HandleInterrupts() { InstallHandlers(); }
+
 void CatchInterrupts() {
     gUnwinds = true;
     InstallHandlers();

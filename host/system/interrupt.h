@@ -23,8 +23,9 @@
 // only gammahost decides when they stop. Ctrl+C and Ctrl+\\ are caught
 // whatever disposition gammahost was started with (a shell starts a
 // script's background job with them ignored); any other signal the caller
-// ignores (nohup's SIGHUP) stays ignored. The handlers are put in by the
-// first CatchInterrupts, RemovedOnInterrupt or WatchChild.
+// ignores (nohup's SIGHUP) stays ignored. The handlers are put in by
+// HandleInterrupts, or else by the first CatchInterrupts, RemovedOnInterrupt
+// or WatchChild.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@
 #include <signal.h>
 #endif
 
+// Puts the handlers in. main does so first, so that no interrupt ever
+// meets the system's own handling: under Wine the default console handler
+// ends a process with exit code 0, which would say a run that left no
+// OUTPUT had succeeded.
+void HandleInterrupts();
 // This run unwinds on an interrupt.
 void CatchInterrupts();
 // Throws HostError("interrupted") once an interrupt has come.
