@@ -181,19 +181,23 @@ CASES
 # kept, nothing beside it, the Ctrl+C status. (Wine sends no Ctrl+Break
 # that way: GenerateConsoleCtrlEvent fails with error 6.)
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-row --wine "Ctrl+C from the console during filter: said, the old file kept, the Ctrl+C status" 0 '' \
-  'rm -f ev.beats && echo old > ev.nut &&
-   FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" c \
-     "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
-   [ $? -eq 58 ]' \
-  'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
-   [ -z "$(ls -a | grep gammahost-)" ]'
-# A child that dies by a signal gammahost did not send is said as such.
+for how in c c-ignored; do
+  row --wine "Ctrl+C from the console during filter${how#c}: said, the old file kept, the Ctrl+C status" 0 '' \
+    'rm -f ev.beats && echo old > ev.nut &&
+     FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" $how \
+       "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
+     [ $? -eq 58 ]' \
+    'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
+     [ -z "$(ls -a | grep gammahost-)" ]'
+done
+# A child that dies by a signal gammahost did not send is said as such
+# (SIGKILL here, as the system's out-of-memory killer sends it, which no
+# sanitizer of the stand-in catches).
 row --native "a child killed by another's signal: said as such, the old file kept" 1 \
-  'ffmpeg was ended by signal 11 (Segmentation fault), which gammahost did not send, decoding four.fake' \
+  'ffmpeg was ended by signal 9 (Killed), which gammahost did not send, decoding four.fake' \
   'rm -f segv.beats && echo old > segv.nut &&
    { FAKE_FFMPEG_STALL="$PWD/segv.beats" "$e2e_host" filter "$M" four.fake segv.nut -y --ffmpeg "$tools" & pid=$!
-     stalled segv.beats && kill -SEGV "$(awk "/^decode/ { print \$2; exit }" segv.beats)"; wait $pid; }' \
+     stalled segv.beats && kill -KILL "$(awk "/^decode/ { print \$2; exit }" segv.beats)"; wait $pid; }' \
   '[ "$(cat segv.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # SIGKILL, which no handler of ours sees, while the decoder stalls after its
 # first frame: the children go with gammahost (a parent-death signal; a job
