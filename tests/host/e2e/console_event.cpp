@@ -1,5 +1,4 @@
-// console_event EVENT FILE PROGRAM [ARGS...]: runs PROGRAM on this console
-// (for "c-ignored" started with Ctrl+C ignored, as a process inherits it),
+// console_event EVENT FILE PROGRAM [ARGS...]: runs PROGRAM on this console,
 // waits until FILE exists (the stand-in ffmpeg's beats), then sends the
 // console event ("c" Ctrl+C, "break" Ctrl+Break) to everyone on the console
 // with GenerateConsoleCtrlEvent, as a console does when the keys are
@@ -25,12 +24,11 @@ BOOL WINAPI Survive(DWORD) { return TRUE; }
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fputs("usage: console_event c|c-ignored|break FILE PROGRAM [ARGS...]\n", stderr);
+        std::fputs("usage: console_event c|break FILE PROGRAM [ARGS...]\n", stderr);
         return 2;
     }
     const bool brk = std::wstring(argv[1]) == L"break";
     SetConsoleCtrlHandler(Survive, TRUE);
-    if (std::wstring(argv[1]) == L"c-ignored") SetConsoleCtrlHandler(nullptr, TRUE);
     std::vector<std::string> args;
     for (int i = 3; i < argc; ++i) args.push_back(Narrow(argv[i]));
     std::wstring line = Widen(WindowsCommandLine(args));

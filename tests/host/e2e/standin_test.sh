@@ -181,15 +181,15 @@ CASES
 # kept, nothing beside it, the Ctrl+C status. (Wine sends no Ctrl+Break
 # that way: GenerateConsoleCtrlEvent fails with error 6.)
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-for how in c c-ignored; do
-  row --wine "Ctrl+C from the console during filter${how#c}: said, the old file kept, the Ctrl+C status" 0 '' \
-    'rm -f ev.beats && echo old > ev.nut &&
-     FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" $how \
-       "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
-     [ $? -eq 58 ]' \
-    'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
-     [ -z "$(ls -a | grep gammahost-)" ]'
-done
+# (Wine delivers no Ctrl+C at all to a process started with it ignored,
+# whatever that process then asks for, so that case is left to Windows.)
+row --wine "Ctrl+C from the console during filter: said, the old file kept, the Ctrl+C status" 0 '' \
+  'rm -f ev.beats && echo old > ev.nut &&
+   FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" c \
+     "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
+   [ $? -eq 58 ]' \
+  'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
 # A child that dies by a signal gammahost did not send is said as such
 # (SIGKILL here, as the system's out-of-memory killer sends it, which no
 # sanitizer of the stand-in catches).
