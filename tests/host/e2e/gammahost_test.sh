@@ -195,6 +195,8 @@ row "standard output appends to the loaded module: refused" 2 "standard output i
 row "--output names the settings file: refused" 2 "is the settings file host.ini" \
   'cp host.ini keep-host.ini && gh ini "$M" --settings host.ini --output host.ini' \
   'same host.ini keep-host.ini'
+row "--output names the settings file, with -y: still refused" 2 "is the settings file host.ini" \
+  'gh ini "$M" --settings host.ini --output host.ini -y' 'same host.ini keep-host.ini'
 # A write that fails half way (here at a file size limit) leaves the file
 # that stood there as it was, and nothing beside it.
 while read -r cmd file args; do
