@@ -10,6 +10,7 @@
 #include "host/cli/parse_options.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
 #include "host/system/terminal.h"
 
 #if defined(_WIN32)
@@ -18,7 +19,15 @@
 
 namespace {
 
+// An interrupt is said in its own words, and ends the process as it would.
+void EndIfInterrupted() {
+    if (!Interrupted()) return;
+    ReportError(InterruptMessage());
+    EndAsInterrupted();
+}
+
 int Fail(const HostError& e) {
+    EndIfInterrupted();
     ReportError(e.what());
     return e.code();
 }
@@ -34,6 +43,7 @@ int FailUsage(const HostError& e, const std::vector<std::string>& args) {
 int Main(const std::vector<std::string>& args) {
     // Every output ends its lines with "\n" alone, on both targets.
     PrepareStandardStreams();
+    HandleInterrupts();
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(OverallHelp().c_str(), stdout);
         return 0;
@@ -58,6 +68,7 @@ int Main(const std::vector<std::string>& args) {
     } catch (const HostError& e) {
         return Fail(e);
     } catch (const std::exception& e) {
+        EndIfInterrupted();
         ReportError(e.what());
         return kExitData;
     }

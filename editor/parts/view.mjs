@@ -837,7 +837,7 @@ function closeClip() {
 }
 
 // A clip the browser cannot decode can be copied into one it can.
-const COPY = "; a copy it plays: gammahost.exe filter GammaFilter.dll IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
+const COPY = "; a copy it plays: gammahost.exe filter IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
 
 // Resolves on the clip's first frame (its mediaTime), or rejects with why
 // it cannot be shown. A clip whose data has loaded but that gives no frame

@@ -76,6 +76,9 @@ struct CommandEntry {
     bool defaultsToStandardInput = false;
     // Everything after "--" goes to the video encoder.
     bool encoderOptions = false;
+    // A first operand more than `positionals` is the module, as --module
+    // gives it: the form of the command line before --module.
+    bool moduleOperand = false;
     std::string_view summary = {};
     ModuleUse module = ModuleUse::kNone;
     CommandHandler run = nullptr;

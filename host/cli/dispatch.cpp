@@ -2,11 +2,16 @@
 
 #include <memory>
 
+#include "host/files/replace_policy.h"
 #include "host/files/same_file_guard.h"
+#include "host/module/installed_module.h"
 #include "host/module/open_module.h"
 #include "host/module/stored_table_note.h"
 #include "host/system/console.h"
+#include "host/system/file_identity.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
+#include "host/system/interrupt.h"
 
 namespace {
 
@@ -45,10 +50,28 @@ FileRoles RolesOf(const CommandEntry& c, const Options& o) {
 
 }  // namespace
 
-void RunCommand(const CommandEntry& command, const Options& options) {
-    SetQuiet(options.quiet);
-    RefuseSameFiles(RolesOf(command, options));
+void RunCommand(const CommandEntry& command, const Options& given) {
+    SetQuiet(given.quiet);
+    Options options = given;
+    // Found before the files are compared, so that the default module is
+    // guarded as a named one is.
+    if (command.module == ModuleUse::kLoaded && options.module.empty())
+        options.module = FindInstalledModule();
+    const FileRoles roles = RolesOf(command, options);
+    RefuseSameFiles(roles);
+    // Asked once every refusal of a file read as written has had its say.
+    std::vector<std::string> written;
+    std::string interrupted = "interrupted";
+    for (const RoleFile& w : roles.writes) {
+        written.push_back(w.path);
+        if (IsStandardStream(w.path) || IdentifyPath(w.path).kind == FileIdentity::kOther) continue;
+        interrupted += "; " + w.path +
+                       (IdentifyPath(w.path).kind == FileIdentity::kRegular ? " left as it was"
+                                                                            : " not written");
+    }
+    SetInterruptMessage(interrupted);
     if (command.module == ModuleUse::kNone) {
+        DecideReplacing(written, options.replace);
         command.run(nullptr, options);
         return;
     }
@@ -62,5 +85,6 @@ void RunCommand(const CommandEntry& command, const Options& options) {
     const std::unique_ptr<PluginHost> host =
         OpenModule(options.module, options.settings, command.switchesFilterOn);
     if (!overStored.empty() && StoredTableOn(*host)) throw HostError(kExitUsage, overStored);
+    DecideReplacing(written, options.replace);
     command.run(host.get(), options);
 }

@@ -70,7 +70,8 @@ Interpolation ParseInterpolationOption(const std::string& text) {
 
 OutputRange ParseRangeOption(const std::string& text) {
     OutputRange r;
-    if (!ParseOutputRange(text, &r)) Usage("bad --range \"" + text + "\": expected full or video");
+    if (!ParseOutputRange(text, &r))
+        Usage("bad --range \"" + text + "\": expected full or video (pc or tv)");
     return r;
 }
 

@@ -19,7 +19,11 @@ std::string& PositionalField(Options& o, std::string_view name) {
     throw std::logic_error("no field for positional " + std::string(name));
 }
 
-bool IsOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
+// "--name", or one of ffmpeg's short flags we take (-y, -n).
+bool IsOption(const std::string& a) {
+    return (a.size() > 2 && a.compare(0, 2, "--") == 0) ||
+           (a.size() == 2 && FindOption(a) != nullptr);
+}
 
 // An option, or a group with one of its options, was given.
 bool Given(const std::set<std::string_view>& seen, std::string_view name) {
@@ -57,7 +61,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name(c.name);
 
     std::set<std::string_view> seen;
-    std::size_t positional = 0;
+    std::vector<std::string> operands;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--" && c.encoderOptions) {
@@ -66,11 +70,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             break;
         }
         if (!IsOption(a)) {
-            if (positional >= c.positionals.size())
-                Usage(name + ": unexpected argument \"" + a + "\"");
-            const std::string_view slot = c.positionals[positional++];
-            if (a.empty()) Usage(name + ": no " + std::string(slot) + " given");
-            PositionalField(o, slot) = a;
+            const std::size_t room = c.positionals.size() + (c.moduleOperand ? 1 : 0);
+            if (operands.size() >= room) Usage(name + ": unexpected argument \"" + a + "\"");
+            operands.push_back(a);
             continue;
         }
         const OptionEntry* option = FindOption(a);
@@ -88,6 +90,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (o.help) return line;
 
+    // One operand more than the command takes: the module comes first.
+    std::size_t first = 0;
+    if (c.moduleOperand && operands.size() > c.positionals.size()) {
+        if (!o.module.empty())
+            Usage(name + ": the module is given twice, as \"" + operands[0] + "\" and by --module");
+        if (operands[0].empty()) Usage(name + ": no module given in the first operand");
+        o.module = operands[first++];
+    }
+    std::size_t positional = 0;
+    for (; first < operands.size(); ++first) {
+        const std::string_view slot = c.positionals[positional++];
+        if (operands[first].empty()) Usage(name + ": no " + std::string(slot) + " given");
+        PositionalField(o, slot) = operands[first];
+    }
     for (std::size_t p = positional; p < c.positionals.size(); ++p) {
         if (c.positionals[p].front() != '[')
             Usage(name + ": no " + std::string(c.positionals[p]) + " given");

@@ -6,20 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "host/files/replace_policy.h"
 #include "host/module/apply_settings.h"
 #include "host/tables/key_points.h"
 #include "host/tables/video_range.h"
 
 struct Options {
     std::string module;
-    std::string topic;          // help's COMMAND
-    int width = 0, height = 0;  // 0 when --size was not given
-    SettingsRequest settings;   // --settings, --set, --unchecked
-    std::string input, output;  // empty: standard input and output
-    std::int64_t frames = -1;   // -1: all
-    bool help = false;          // COMMAND --help
-    bool quiet = false;         // errors and warnings only
-    bool strict = false;        // filter: decode errors fail the run
+    std::string topic;                // help's COMMAND
+    int width = 0, height = 0;        // 0 when --size was not given
+    SettingsRequest settings;         // --settings, --set, --unchecked
+    std::string input, output;        // empty: standard input and output
+    std::int64_t frames = -1;         // -1: all
+    bool help = false;                // COMMAND --help
+    bool quiet = false;               // errors and warnings only
+    bool strict = false;              // filter: decode errors fail the run
+    Replace replace = Replace::kAsk;  // -y, -n: an existing output file
     // A table drawn through key points instead of the curve settings: from
     // --points (checked as read) or from the curves file --acv names.
     std::vector<KeyPoint> points;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "host/files/replace_policy.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
@@ -118,7 +119,11 @@ void StagedWrite::Commit() {
         if (!why.empty()) Fail(why);
     }
     if (staged_.empty()) return;
-    if (!RenameOver(staged_, target_)) Fail("cannot put it in place: " + ErrorText(errno));
+    if (MayReplace(target_) ? !RenameOver(staged_, target_) : !RenameNoReplace(staged_, target_)) {
+        if (errno == EEXIST)
+            Fail("a file of that name appeared during the run; it is kept (-y replaces it)");
+        Fail("cannot put it in place: " + ErrorText(errno));
+    }
     staged_.clear();
     watch_.Stop();
 }

@@ -184,7 +184,10 @@ void ClipDecoder::Finish(std::exception_ptr broke) {
 }
 
 std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
-    std::string message = "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing;
+    const std::string by = process.EndedBy();
+    std::string message =
+        by.empty() ? "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing
+                   : "ffmpeg was ended by " + by + ", which gammahost did not send, " + doing;
     const std::string tail = process.ErrorTail();
     if (tail.empty()) return message;
     std::string indented;

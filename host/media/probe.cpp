@@ -275,6 +275,8 @@ void UseCountedFrames(ClipInfo& clip, std::int64_t packets) {
 }
 
 std::string FfprobeReason(const ChildProcess& probe, const std::string& input) {
+    if (const std::string by = probe.EndedBy(); !by.empty())
+        return "ffprobe was ended by " + by + ", which gammahost did not send";
     std::string reason = probe.ErrorTail(1);
     const std::string prefix = MediaPath(input) + ": ";
     if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());

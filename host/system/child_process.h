@@ -70,6 +70,11 @@ class ChildProcess {
     int Wait();
     // Ends the child at once; Wait still collects it.
     void Kill();
+    // After Wait, how a child that did not exit by itself ended: "signal 11
+    // (Segmentation fault)", on Windows "exception 0xC0000005"; "" for a
+    // child that exited. An interrupt's ending is never asked about (Wait
+    // throws then).
+    std::string EndedBy() const;
 
     // The last lines the child wrote to standard error, joined by '\n',
     // after Wait.

@@ -31,6 +31,7 @@ struct ChildProcess::Impl {
     pid_t pid = -1;
     int input = -1, output = -1, error = -1;
     int status = -1;
+    int signal = 0;  // the one that ended it
     bool waited = false;
     ErrorTailBuffer tail;
     std::thread drain;
@@ -96,6 +97,8 @@ struct ChildStart {
 }
 
 [[noreturn]] void BecomeChild(const ChildStart& start) {
+    // A group of its own: a terminal's Ctrl+C reaches gammahost alone.
+    if (setpgid(0, 0) != 0) Fail(start);
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail(start);
     if (getppid() != start.parent) _exit(127);  // gammahost ended before
     for (int number = 1; number < NSIG; ++number) {
@@ -149,6 +152,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     if (pid < 0)
         throw HostError(kExitData, "cannot run " + program + ": " + std::strerror(forkError));
     impl_->pid = pid;
+    // Also here, so that the group is the child's before any signal could
+    // come; an exec that came first makes this fail, and needs it not.
+    setpgid(pid, pid);
     WatchChild(pid);
 
     // The report's end closes at the exec; an errno comes before the exit
@@ -237,6 +243,7 @@ int ChildProcess::Reap() {
     CloseFd(impl_->error);
     impl_->waited = true;
     impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    impl_->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return impl_->status;
 }
 
@@ -246,4 +253,10 @@ void ChildProcess::Kill() {
 
 std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);
+}
+
+std::string ChildProcess::EndedBy() const {
+    if (impl_->signal == 0) return "";
+    const char* name = strsignal(impl_->signal);
+    return "signal " + std::to_string(impl_->signal) + (name ? std::string(" (") + name + ")" : "");
 }

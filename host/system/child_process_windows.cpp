@@ -9,6 +9,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
+
 #include "host/system/child_process.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
@@ -157,7 +159,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     {
         Inheritable marked(inherited);
         created = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                                 CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP |
+                                     (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0),
                                  nullptr, nullptr, &si.StartupInfo, &pi);
         code = GetLastError();
     }
@@ -250,4 +253,14 @@ void ChildProcess::Kill() {
 
 std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);
+}
+
+std::string ChildProcess::EndedBy() const {
+    // What the system reports for a crash: an NTSTATUS error, not a code
+    // a program exits with.
+    const auto code = static_cast<unsigned long>(impl_->status);
+    if (code < 0xC0000000UL) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", code);
+    return text;
 }

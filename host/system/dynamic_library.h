@@ -10,6 +10,8 @@ struct LibraryTarget {
     int bits;
 };
 extern const LibraryTarget kHostTarget;
+// How a library's file name ends on this system: ".dll", ".so".
+extern const char kLibrarySuffix[];
 
 struct OpenedLibrary {
     void* handle = nullptr;  // null when it did not load

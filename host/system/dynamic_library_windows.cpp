@@ -6,6 +6,7 @@
 #include "host/system/wide_text_windows.h"
 
 const LibraryTarget kHostTarget{true, int{sizeof(void*)} * 8};
+const char kLibrarySuffix[] = ".dll";
 
 OpenedLibrary OpenLibrary(const std::string& path) {
     // No dialog box for a missing dependency: the reason is printed.

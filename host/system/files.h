@@ -36,6 +36,9 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path);
 // Renames over an existing file, replacing it in one step. Returns false
 // with errno set when it fails.
 bool RenameOver(const std::string& from, const std::string& to);
+// The same where nothing stands under the name to: in one step, so that a
+// file that appears there meanwhile is never replaced (errno EEXIST then).
+bool RenameNoReplace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 
 // A file that did not exist, opened for writing in binary, with the

@@ -34,6 +34,15 @@ bool RenameOver(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (MoveFileExW(FullWidePath(from).c_str(), FullWidePath(to).c_str(), 0)) return true;
+    const DWORD e = GetLastError();
+    errno = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS        ? EEXIST
+            : e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ? EACCES
+                                                                       : EIO;
+    return false;
+}
+
 bool RemoveFile(const std::string& path) { return _wremove(FullWidePath(path).c_str()) == 0; }
 
 std::FILE* CreateNewFile(const std::string& path, const std::string&) {

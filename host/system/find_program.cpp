@@ -15,11 +15,6 @@ bool IsAbsolute(const std::string& folder, char separator) {
            (folder.size() >= 2 && slash(folder[0]) && slash(folder[1]));
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    const char last = folder.back();
-    return folder + (last == '/' || last == '\\' ? "" : std::string(1, kDirectorySeparator)) + name;
-}
-
 }  // namespace
 
 std::vector<std::string> SearchFolders(const std::string& path, char separator) {
@@ -41,11 +36,15 @@ std::vector<std::string> SearchFolders(const std::string& path, char separator) 
 std::string FindProgram(const std::string& name, const std::string& dir) {
     const std::string file = name + kProgramSuffix;
     if (!dir.empty()) {
-        const std::string path = Join(dir, file);
+        const std::string path = JoinPath(dir, file);
         return IsProgram(path) ? path : "";
     }
+    if (const std::string own = ProgramFolder(); kBesideProgramFirst && !own.empty()) {
+        const std::string path = JoinPath(own, file);
+        if (IsProgram(path)) return path;
+    }
     for (const std::string& folder : SearchFolders(PathVariable(), kPathListSeparator)) {
-        const std::string path = Join(folder, file);
+        const std::string path = JoinPath(folder, file);
         if (IsProgram(path)) return path;
     }
     return "";
@@ -59,7 +58,8 @@ MediaTools FindMediaTools(const std::string& dir) {
         throw HostError(kExitData,
                         std::string("no ") + missing + kProgramSuffix + " in " + dir +
                             " (--ffmpeg names the folder that holds ffmpeg and ffprobe)");
-    throw HostError(kExitData, std::string(missing) + kProgramSuffix +
-                                   " was not found on the PATH: " + kGetMediaTools +
+    throw HostError(kExitData, std::string(missing) + kProgramSuffix + " was not found " +
+                                   (kBesideProgramFirst ? "beside gammahost.exe or " : "") +
+                                   "on the PATH: " + kGetMediaTools +
                                    ", or give its folder with --ffmpeg DIR");
 }

@@ -15,6 +15,9 @@ extern const char kPathListSeparator;
 extern const char kProgramSuffix[];
 // How a user of this system gets ffmpeg and ffprobe.
 extern const char kGetMediaTools[];
+// Whether the folder of gammahost itself comes before the PATH: on Windows,
+// where a program's tools are put beside it.
+extern const bool kBesideProgramFirst;
 
 // A file that can be run: on Windows any file that is no directory,
 // elsewhere a regular file this user may execute.
@@ -25,7 +28,8 @@ bool IsProgram(const std::string& path);
 std::vector<std::string> SearchFolders(const std::string& path, char separator);
 
 // The path of the program called name (".exe" added on Windows): in dir
-// when dir is not empty, else in the first folder of the PATH that has it.
+// when dir is not empty, else (on Windows) beside gammahost, then in the
+// first folder of the PATH that has it; never in the current directory.
 // "" when there is none.
 std::string FindProgram(const std::string& name, const std::string& dir);
 

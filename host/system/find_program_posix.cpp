@@ -8,6 +8,7 @@
 const char kPathListSeparator = ':';
 const char kGetMediaTools[] = "install ffmpeg (on Debian and Ubuntu: apt-get install ffmpeg)";
 const char kProgramSuffix[] = "";
+const bool kBesideProgramFirst = false;
 
 std::string PathVariable() {
     const char* value = std::getenv("PATH");

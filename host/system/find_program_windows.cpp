@@ -7,8 +7,10 @@
 
 const char kPathListSeparator = ';';
 const char kGetMediaTools[] =
-    "get a Windows build of ffmpeg (ffmpeg.exe and ffprobe.exe) and put its folder on the PATH";
+    "get a Windows build of ffmpeg (ffmpeg.exe and ffprobe.exe) and put it beside gammahost.exe "
+    "or its folder on the PATH";
 const char kProgramSuffix[] = ".exe";
+const bool kBesideProgramFirst = true;
 
 std::string PathVariable() {
     const DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);

@@ -1,5 +1,7 @@
 #include "host/system/interrupt.h"
 
+#include <cstring>
+
 #include "host/system/host_error.h"
 #include "host/system/interrupt_state.h"
 
@@ -9,10 +11,14 @@ std::atomic<bool> gInterrupted{false};
 std::atomic<bool> gUnwinds{false};
 SignalSafeSet<const char*> gStagedFiles;
 SignalSafeSet<std::intptr_t> gChildren;
+std::atomic<int> gSignal{0};
+char gMessage[1024] = "gammahost: interrupted\n";
 
 }  // namespace interrupt
 
 using namespace interrupt;
+
+void HandleInterrupts() { InstallHandlers(); }
 
 void CatchInterrupts() {
     gUnwinds = true;
@@ -22,6 +28,23 @@ void CatchInterrupts() {
 void StopIfInterrupted() {
     if (gInterrupted) throw HostError(kExitData, "interrupted");
 }
+
+bool Interrupted() { return gInterrupted; }
+
+namespace {
+
+std::string gText = "interrupted";
+
+}  // namespace
+
+void SetInterruptMessage(const std::string& text) {
+    gText = text;
+    const std::string line = "gammahost: " + text.substr(0, sizeof gMessage - 13) + "\n";
+    const InterruptsHeld held;
+    std::memcpy(gMessage, line.c_str(), line.size() + 1);
+}
+
+std::string InterruptMessage() { return gText; }
 
 void RemovedOnInterrupt::Watch(const std::string& path) {
     Stop();

@@ -1,23 +1,31 @@
-// What an interrupt does to a run: Ctrl+C, a hang-up and termination
-// (SIGINT, SIGHUP, SIGTERM; on Windows Ctrl+C, Ctrl+Break and the console
-// closing, logoff and shutdown), the same for every command and on both
-// targets.
+// What an interrupt does to a run: Ctrl+C, Ctrl+\\, a hang-up, termination
+// and every other signal whose default is to end the process (SIGINT,
+// SIGQUIT, SIGHUP, SIGTERM, SIGALRM, SIGUSR1, ...; on Windows Ctrl+C,
+// Ctrl+Break and the console closing, logoff and shutdown), the same for
+// every command and on both targets.
 //
 //  - The children the run has started are ended at once (SIGKILL,
 //    TerminateProcess), whatever they do with the interrupt themselves, so
 //    that a read or write of ours waiting on their pipes returns.
 //  - A run that called CatchInterrupts unwinds: the next StopIfInterrupted
 //    (and a child's pipe or Wait, see child_process.h) throws "interrupted",
-//    the children are waited for, staged files removed, and gammahost exits
-//    with 1.
+//    the children are waited for, staged files removed, the interrupt's
+//    message said, and gammahost ends as the interrupt ends a program
+//    (EndAsInterrupted).
 //  - Any other run, and a second interrupt that does not wait for that,
 //    ends the process as the interrupt does by default, once the staged
-//    files are removed (on Windows after the children are gone, as a child
-//    keeps a file it writes from being removed).
+//    files are removed and the interrupt's message said (on Windows after
+//    the children are gone, as a child keeps a file it writes from being
+//    removed).
 //
-// A signal the caller ignores (nohup, a background job) stays ignored. The
-// handlers are put in by the first CatchInterrupts, RemovedOnInterrupt or
-// WatchChild.
+// The children run in a process group of their own (on Windows a new
+// process group), so that a terminal's Ctrl+C reaches gammahost alone and
+// only gammahost decides when they stop. Ctrl+C and Ctrl+\\ are caught
+// whatever disposition gammahost was started with (a shell starts a
+// script's background job with them ignored); any other signal the caller
+// ignores (nohup's SIGHUP) stays ignored. The handlers are put in by
+// HandleInterrupts, or else by the first CatchInterrupts, RemovedOnInterrupt
+// or WatchChild.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +35,26 @@
 #include <signal.h>
 #endif
 
+// Puts the handlers in. main does so first, so that no interrupt ever
+// meets the system's own handling: under Wine the default console handler
+// ends a process with exit code 0, which would say a run that left no
+// OUTPUT had succeeded.
+void HandleInterrupts();
 // This run unwinds on an interrupt.
 void CatchInterrupts();
 // Throws HostError("interrupted") once an interrupt has come.
 void StopIfInterrupted();
+bool Interrupted();
+
+// The line an interrupt says ("interrupted; out.mp4 left as it was"),
+// without the program's name; set before the run starts.
+void SetInterruptMessage(const std::string& text);
+std::string InterruptMessage();
+
+// Ends the process as the interrupt that came ends a program by default:
+// on POSIX systems by the same signal (a shell sees 130 for SIGINT, 143
+// for SIGTERM), on Windows with the Ctrl+C status.
+[[noreturn]] void EndAsInterrupted();
 
 // A file an interrupt removes if it ends the process before the run has
 // removed the file itself: a staged file, from Watch until Stop.

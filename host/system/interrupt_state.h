@@ -15,6 +15,10 @@ extern std::atomic<bool> gInterrupted;
 extern std::atomic<bool> gUnwinds;
 extern SignalSafeSet<const char*> gStagedFiles;
 extern SignalSafeSet<std::intptr_t> gChildren;
+// The signal that interrupted (on Windows the console event), once one has.
+extern std::atomic<int> gSignal;
+// "gammahost: MESSAGE\n", written by the handlers as it is.
+extern char gMessage[1024];
 
 // The handlers, put in once; later calls do nothing.
 void InstallHandlers();

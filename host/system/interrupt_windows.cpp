@@ -1,6 +1,5 @@
 // Interrupts on Windows: a console control handler, which the system runs
-// on a thread of its own while the run goes on. A process started with
-// Ctrl+C ignored is not called for it: that stays ignored.
+// on a thread of its own while the run goes on.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -20,6 +19,7 @@ constexpr DWORD kChildGoneMs = 1000;
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     using namespace interrupt;
     const bool first = !gInterrupted.exchange(true);
+    if (first) gSignal = static_cast<int>(event) + 1;
     gChildren.ForEach(EndChild);
     if (first && gUnwinds) {
         if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
@@ -30,6 +30,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         WaitForSingleObject(reinterpret_cast<HANDLE>(child), kChildGoneMs);
     });
     gStagedFiles.ForEach([](const char* path) { RemoveFile(path); });
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), gMessage, static_cast<DWORD>(lstrlenA(gMessage)),
+              &written, nullptr);
     // As the system's own handler ends a process, but with its exit code
     // under Wine too, whose handler exits with 0.
     ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -40,7 +43,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 namespace interrupt {
 
 void InstallHandlers() {
-    static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+    // Ctrl+C is taken whatever gammahost was started with: a process
+    // started with it ignored would otherwise never be called for it.
+    static const bool installed =
+        SetConsoleCtrlHandler(nullptr, FALSE) && SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     (void)installed;
 }
 
@@ -50,3 +56,5 @@ void EndChild(std::intptr_t child) { TerminateProcess(reinterpret_cast<HANDLE>(c
 
 InterruptsHeld::InterruptsHeld() = default;
 InterruptsHeld::~InterruptsHeld() = default;
+
+void EndAsInterrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }

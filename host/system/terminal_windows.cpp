@@ -28,3 +28,24 @@ void PrintError(const std::string& line) {
     std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
+
+Answer AskOnTerminal(const std::string& question) {
+    if (!IsTerminal(stderr)) return Answer::kNoTerminal;
+    const HANDLE in =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return Answer::kNoTerminal;
+    DWORD written;
+    const std::wstring text = Widen(question);
+    WriteConsoleW(StreamHandle(stderr), text.data(), static_cast<DWORD>(text.size()), &written,
+                  nullptr);
+    wchar_t buffer[64];
+    DWORD got = 0;
+    std::wstring line;
+    while (ReadConsoleW(in, buffer, 64, &got, nullptr) && got > 0) {
+        line.append(buffer, got);
+        if (line.find(L'\n') != std::wstring::npos || line.size() > 256) break;
+    }
+    CloseHandle(in);
+    return IsYes(Narrow(line.substr(0, line.find(L'\n')))) ? Answer::kYes : Answer::kNo;
+}

@@ -1,9 +1,13 @@
 #include "host/tables/video_range.h"
 
 bool ParseOutputRange(const std::string& name, OutputRange* range) {
-    if (name == "full")
+    std::string word = name;
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // ffmpeg's own names too: "tv" for video range, "pc" for full.
+    if (word == "full" || word == "pc")
         *range = OutputRange::kFull;
-    else if (name == "video")
+    else if (word == "video" || word == "tv")
         *range = OutputRange::kVideo;
     else
         return false;

@@ -10,7 +10,8 @@
 
 enum class OutputRange { kFull, kVideo };
 
-// "full" or "video"; false for anything else.
+// "full" or "video", or ffmpeg's "pc" and "tv", in any case; false for
+// anything else.
 bool ParseOutputRange(const std::string& name, OutputRange* range);
 
 // Each output scaled from 0..255 into 16..235, rounded to the nearest

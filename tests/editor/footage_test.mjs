@@ -334,7 +334,7 @@ test("1:1 shows a picture at its own size, pixel for pixel; the fit view shrinks
 // half width x height, as RGB bytes.
 function previewHalves(file, at, sets, width, height) {
   const png = join(scratch, "preview.png");
-  gammahost(["preview", env("GF_MODULE"), file, "--at", String(at), "--output", png, "--quiet", ...sets.flatMap(s => ["--set", s])]);
+  gammahost(["preview", env("GF_MODULE"), file, "--at", String(at), "--output", png, "-y", "--quiet", ...sets.flatMap(s => ["--set", s])]);
   const both = rgbOf(png), halves = [0, 1].map(() => Buffer.alloc(width * height * 3));
   for (let y = 0; y < height; y++)
     for (const side of [0, 1]) both.copy(halves[side], y * width * 3, (2 * y + side) * width * 3, (2 * y + side + 1) * width * 3);

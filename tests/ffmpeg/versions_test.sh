@@ -41,11 +41,11 @@ row "ffprobe 4.1: the whole side data list; the ffmpeg beside it, 5.1, is asked 
   'size_is old-ffprobe.nut "$(stat -c %s clip.fake)" && probes_with stream_side_data_list: 1 &&
    probes_with stream_side_data= 0 && decodes_with -fps_mode 1'
 row "both 4.1: preview --at starts in today's words beside ffprobe, then decodes with -vsync" 0 '' \
-  'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --at 1 --output p.png --ffmpeg "$tools" --quiet' \
+  'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --at 1 --output p.png -y --ffmpeg "$tools" --quiet' \
   'size_is p.png 24 && decodes_with -fps_mode 1 && decodes_with -vsync 1 &&
    probes_with stream_side_data_list: 1 && [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
 row "both 4.1: preview at the middle starts nothing beside ffprobe" 0 '' \
-  'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --output p.png --ffmpeg "$tools" --quiet' \
+  'rm -f calls.log && FAKE_FFMPEG_VERSION=4.1 FAKE_FFPROBE_VERSION=4.1 gh preview "$M" clip.fake --output p.png -y --ffmpeg "$tools" --quiet' \
   'size_is p.png 24 && decodes_with -fps_mode 0 && decodes_with -vsync 1 &&
    [ "$(grep -cx -- -version calls.log)" -eq 1 ]'
 for release in 5.1 4.1; do

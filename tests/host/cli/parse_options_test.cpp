@@ -21,9 +21,11 @@ struct BadLine {
 TEST(Options, BadCommandLinesAreUsageErrors) {
     const BadLine cases[] = {
         {{}, "no command given"},
-        {{"table"}, "no MODULE given"},
-        {{"ini", ""}, "no MODULE given"},  // found by fuzzing: an empty module name was taken
-        {{"table", "--set", "Gamma=1"}, "no MODULE given"},
+        {{"ini", ""}, "no module given"},  // found by fuzzing: an empty module name was taken
+        {{"table", "m.dll", "--module", "n.dll"}, "the module is given twice"},
+        {{"filter", "in.mp4"}, "no OUTPUT given"},
+        {{"preview", "--output", "p.png"}, "no INPUT given"},
+        {{"table", "m.dll", "n.dll"}, "unexpected argument \"n.dll\""},
         {{"run", "m.dll"}, "--size WxH is required"},
         {{"run", "m.dll", "--size", "640"}, "expected WIDTHxHEIGHT"},
         {{"run", "m.dll", "--size", "0x480"}, "must not be zero"},
@@ -44,7 +46,6 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"ini", "m.dll", "--acv", "c.acv", "--set", "Gamma=2"}, "--acv gives the whole table"},
         {{"plot", "m.dll", "--output", "p.svg", "--interp", "linear"}, "--interp goes with"},
         {{"help", "run", "plot"}, "unexpected argument \"plot\""},
-        {{"filter", "m.dll", "in.mp4"}, "no OUTPUT given"},
         {{"filter", "m.dll", "in.mp4", "out.mp4", "more.mp4"}, "unexpected argument \"more.mp4\""},
         {{"filter", "m.dll", "in.mp4", "out.mp4", "--"}, "no encoder options after --"},
         {{"table", "m.dll", "--", "-c:v", "ffv1"}, "unexpected argument \"--\""},
@@ -64,6 +65,30 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
             EXPECT_EQ(e.code(), kExitUsage);
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+// The module comes first only where one operand more than the command
+// takes is given, so that no operand reads two ways.
+TEST(Options, TheModuleAsAFirstOperandOrByOption) {
+    const struct {
+        std::vector<std::string> args;
+        const char *module, *input, *output;
+    } cases[] = {
+        {{"filter", "in.mp4", "out.mp4"}, "", "in.mp4", "out.mp4"},
+        {{"filter", "m.so", "in.mp4", "out.mp4"}, "m.so", "in.mp4", "out.mp4"},
+        {{"filter", "in.mp4", "--module", "m.so", "out.mp4"}, "m.so", "in.mp4", "out.mp4"},
+        {{"preview", "in.mp4", "--output", "p.png"}, "", "in.mp4", "p.png"},
+        {{"preview", "m.so", "in.mp4", "--output", "p.png"}, "m.so", "in.mp4", "p.png"},
+        {{"table"}, "", "", ""},
+        {{"table", "m.so"}, "m.so", "", ""},
+        {{"levels", "in.mp4"}, "", "in.mp4", ""},
+    };
+    for (const auto& c : cases) {
+        const Options o = ParseOptions(c.args);
+        EXPECT_EQ(o.module, c.module) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.input, c.input) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.output, c.output) << ::testing::PrintToString(c.args);
     }
 }
 

@@ -232,7 +232,7 @@ row --native "a full disk: exit 1, the old .mkv kept whole, nothing beside it" 1
   'ff $(lavfi testsrc2=s=320x240:r=25:d=1) -c:v ffv1 disk.mkv && cp disk.mkv disk-old.mkv &&
    gh filter "$M" disk-old.mkv disk-ref.mkv --quiet -- -c:v ffv1 &&
    (trap "" XFSZ; ulimit -f $(($(stat -c %s disk-ref.mkv) / 1024 - 1)) &&
-    gh filter "$M" disk-old.mkv disk.mkv --quiet -- -c:v ffv1)' \
+    gh filter "$M" disk-old.mkv disk.mkv -y --quiet -- -c:v ffv1)' \
   'cmp disk.mkv disk-old.mkv && [ -z "$(ls -a | grep gammahost-)" ]'
 row --native "a FIFO as OUTPUT is written in place, and not read back" 0 '' \
   'mkfifo written.fifo && { cat written.fifo > from-fifo.mkv & } &&
@@ -368,8 +368,17 @@ row "preview: seconds with their unit, and a clock time echoed as given" 0 'fram
 row "preview: --output is required" 2 '--output FILE is required' 'gh preview "$M" av.mp4'
 
 # --- errors --------------------------------------------------------------------------
-row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
+row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found $(on_wine && echo "beside gammahost.exe or ")on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
   'without_path gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
+# On Windows ffmpeg.exe and ffprobe.exe beside gammahost.exe come before
+# the PATH; those in the current folder are never run.
+mkdir -p own here && ln -sf "$e2e_host" "$M" own/ && ln -sf "$e2e_host" "$M" here/ &&
+  if on_wine; then ln -sf "$tools/ffmpeg.exe" "$tools/ffprobe.exe" own/ && ln -sf "$tools/ffmpeg.exe" "$tools/ffprobe.exe" .; fi
+row --wine "ffmpeg.exe beside gammahost.exe, before the PATH" 0 '' \
+  'without_path "${e2e_runner[@]}" own/gammahost.exe filter av.mp4 own.nut --quiet' \
+  '[ "$(probe own.nut stream=codec_name | head -1)" = ffv1 ]'
+row --wine "ffmpeg.exe in the current folder is never run" 1 'ffmpeg.exe was not found beside gammahost.exe or on the PATH' \
+  'without_path "${e2e_runner[@]}" here/gammahost.exe filter av.mp4 here.nut' '[ ! -e here.nut ]'
 row "no ffmpeg in --ffmpeg DIR" 1 "no ffmpeg$exe in empty" \
   'mkdir -p empty && gh filter "$M" av.mp4 none.mp4 --ffmpeg empty'
 row "a missing input: ffprobe's reason" 1 'cannot read missing.mp4: No such file or directory' \
@@ -380,10 +389,10 @@ row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" so
 row "output equal to input" 2 'is the input path same.mp4' \
   'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
-  'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
+  'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -y -- -c:v no-such-encoder' \
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
-row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4'
+row "standard input is no clip file" 2 'INPUT cannot be standard input' 'gh filter "$M" - out.mp4 -y'
 # Under Wine, /dev/stdin is Linux's device seen through the drive Z:.
 row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
   "filter reads INPUT more than once: /dev/stdin is $(on_wine && echo a device || echo an open descriptor), not a file" \
@@ -391,7 +400,7 @@ row "/dev/stdin, which each ffmpeg would open as its own, is no clip file" 2 \
 row "standard output is no clip file" 2 'its output cannot be standard output' 'gh filter "$M" av.mp4 -'
 row "a folder as OUTPUT" 1 'it is a directory' 'mkdir -p folder.mp4 && gh filter "$M" av.mp4 folder.mp4'
 row "an older OUTPUT is replaced only on success" 0 '' \
-  'echo old > older.nut && gh filter "$M" av.mp4 older.nut --quiet' \
+  'echo old > older.nut && gh filter "$M" av.mp4 older.nut -y --quiet' \
   '[ "$(probe older.nut stream=codec_name | head -1)" = ffv1 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "an extension without a default encoder" 2 'no default video encoder for ".avi" files' \
   'gh filter "$M" av.mp4 out.avi'
@@ -400,7 +409,8 @@ row "an OUTPUT without an extension" 2 'out has no extension to choose a contain
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
 # SIGTERM, or under Wine Ctrl+C (Windows has no SIGTERM), which a
 # background job ignores unless it is given back, once the encoder writes.
-row "an interrupted run leaves nothing" 1 'interrupted' \
+row "an interrupted run leaves nothing, said so, ending as the interrupt does" "$(on_wine && echo 58 || echo 143)" \
+  'gammahost: interrupted; cut.mp4 not written' \
   'ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast long.mp4 &&
    { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" filter "$M" long.mp4 cut.mp4 -- -c:v libx264 -preset veryslow & } &&
    for _ in $(seq 100); do ls cut.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done &&
@@ -416,7 +426,7 @@ gone() { for _ in $(seq 20); do pgrep -f -- "$1" > /dev/null || return 0; sleep 
 row "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
   'mkdir -p killed && ff $(lavfi testsrc2=s=1280x720:r=25:d=4) -c:v libx264 -preset ultrafast killed/big.mp4 &&
    echo old > killed/out.mp4 &&
-   { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -- -c:v libx264 -preset placebo & pid=$!
+   { "${e2e_runner[@]}" "$e2e_host" filter "$M" "$PWD/killed/big.mp4" killed/out.mp4 -y -- -c:v libx264 -preset placebo & pid=$!
      for _ in $(seq 100); do ls killed/out.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      sleep 1; kill -KILL $pid; wait $pid; }' \
   'gone "$PWD/killed/big.mp4" && [ "$(cat killed/out.mp4)" = old ]'

@@ -207,29 +207,41 @@ row "standard output appends to the loaded module: refused" 2 "standard output i
 row "--output names the settings file: refused" 2 "is the settings file host.ini" \
   'cp host.ini keep-host.ini && gh ini "$M" --settings host.ini --output host.ini' \
   'same host.ini keep-host.ini'
+row "--output names the settings file, with -y: still refused" 2 "is the settings file host.ini" \
+  'gh ini "$M" --settings host.ini --output host.ini -y' 'same host.ini keep-host.ini'
 # A write that fails half way (here at a file size limit) leaves the file
 # that stood there as it was, and nothing beside it.
 while read -r cmd file args; do
   row "a failed $cmd leaves the old file" 1 "cannot write $file" \
-    'echo old > '"$file"' && (trap "" XFSZ; ulimit -f 1; gh '"$cmd"' "$M" --output '"$file $args"')' \
+    'echo old > '"$file"' && (trap "" XFSZ; ulimit -f 1; gh '"$cmd"' "$M" -y --output '"$file $args"')' \
     'echo old | same - '"$file"' && [ -z "$(ls | grep gammahost-)" ]'
 done << 'CASES'
 ini  keep.ini
 plot keep.svg
 run  keep.raw --size 64x16 --input big.raw
 CASES
-row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 '*' \
+row "a run stopped by SIGTERM leaves the old file and nothing beside it" 143 "$(on_wine && echo '*' || echo 'gammahost: interrupted; term.raw left as it was')" \
   'echo old > term.raw && mkfifo term.fifo &&
-   { "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw & pid=$!
+   { "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input term.fifo --output term.raw -y & pid=$!
      exec 3> term.fifo; head -c 48 in.raw >&3
      for i in $(seq 100); do ls term.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      kill -TERM $pid; wait $pid; }' \
   'echo old | same - term.raw && [ -z "$(ls | grep gammahost-)" ]'
+# Ctrl+\\ (SIGQUIT), as every signal that ends a process by default, even
+# one the run was started with ignored, as a script's background job is.
+row --native "a run stopped by SIGQUIT leaves the old file and nothing beside it" 131 \
+  'gammahost: interrupted; quit.raw left as it was' \
+  'echo old > quit.raw && mkfifo quit.fifo &&
+   { env --ignore-signal=QUIT "$e2e_host" run "$M" --size 8x3 --input quit.fifo --output quit.raw -y & pid=$!
+     exec 3> quit.fifo; head -c 48 in.raw >&3
+     for i in $(seq 100); do ls quit.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
+     kill -QUIT $pid; wait $pid; }' \
+  'echo old | same - quit.raw && [ -z "$(ls | grep gammahost-)" ]'
 # Ctrl+C (a console's Ctrl+C under Wine), which a background job ignores
 # unless it is given back; a run that still waits 20 s on is killed.
 row "a run stopped by Ctrl+C leaves the old file and nothing beside it" "$(on_wine && echo 58 || echo 130)" '*' \
   'echo old > int.raw && mkfifo int.fifo &&
-   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input int.fifo --output int.raw & pid=$!
+   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" run "$M" --size 8x3 --input int.fifo --output int.raw -y & pid=$!
      exec 3> int.fifo; head -c 48 in.raw >&3
      for i in $(seq 100); do ls int.raw.gammahost-* > /dev/null 2>&1 && break; sleep 0.1; done
      kill -INT $pid; timeout 20 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
@@ -252,15 +264,15 @@ plot
 CASES
 row "ini over the gamma.ini the stored table is read from: refused" 2 "is the stored table" \
   'mkdir -p st2 && gh ini "$M" --set Gamma=2.2 --output st2/gamma.ini && cp st2/gamma.ini st2.ini &&
-   cd st2 && gh ini "$M" --set bUseStoredTable=1 --output gamma.ini' \
+   cd st2 && gh ini "$M" --set bUseStoredTable=1 --output gamma.ini -y' \
   'same st2.ini st2/gamma.ini'
 row --native "a replaced file keeps its permissions" 0 '' \
-  'echo old > mode.ini && chmod 640 mode.ini && gh ini "$M" --output mode.ini' \
+  'echo old > mode.ini && chmod 640 mode.ini && gh ini "$M" --output mode.ini -y' \
   '[ "$(stat -c %a mode.ini)" = 640 ] && grep -q "^\[Gamma\]" mode.ini'
 
 # --- ini and plot -------------------------------------------------------------
 row "ini written and loaded back gives the same mapping" 0 '' \
-  'gh ini "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 --output stored/gamma.ini' \
+  'gh ini "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 --output stored/gamma.ini -y' \
   '(cd stored && gh table "$M" --set bUseStoredTable=1) > loaded.txt &&
    gh table "$M" --set Gamma=2.2 --set BlackLevel=16 --set WhiteLevel=235 > curve.txt && same curve.txt loaded.txt'
 row "plot writes an SVG naming the settings" 0 '' \
@@ -308,12 +320,12 @@ row "info names the module it loaded, in full" 0 '' \
 # --- names, streams and directories ----------------------------------------------
 row "names outside ASCII: frames, settings file and module" 0 '' \
   'gh run "日本/モジュール.${M##*.}" --size 8x3 --settings 日本/設定.ini --input 日本/入力.raw --output 日本/出力.raw' \
-  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw 日本/出力.raw'
+  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw -y && same ascii.raw 日本/出力.raw'
 row "a message names a path outside ASCII as given" 1 "cannot read 日本/無い.raw: No such file or directory" \
   'gh run "$M" --size 8x3 --input 日本/無い.raw --output 日本/x.raw'
 row "paths past 260 characters: module, frames and settings file" 0 '' \
   'gh run "$long/$(basename "$M")" --size 8x3 --settings "$long/host.ini" --input "$long/in.raw" --output "$long/out.raw"' \
-  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw && same ascii.raw "$long/out.raw"'
+  'gh run "$M" --size 8x3 --settings host.ini --input in.raw --output ascii.raw -y && same ascii.raw "$long/out.raw"'
 row "- is standard input and output" 0 '' \
   'gh run "$M" --size 8x3 --set Gamma=2.2 --input - --output - < in.raw' \
   'gh run "$M" --size 8x3 --set Gamma=2.2 --input in.raw --output dash.raw && same stdout.txt dash.raw'
@@ -354,12 +366,68 @@ row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
 row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
 
 # --- the command line's own conventions -----------------------------------------
+# The module installed with gammahost: beside the program, or for a program
+# in PREFIX/bin in PREFIX/lib/gamma-filter (natively), found from the
+# program's own path; never from the current directory. The module as a
+# first operand, the form before --module, is still taken.
+lib=${M##*.} inst=$PWD/inst
+mkdir -p "$inst/alone" "$inst/beside" "$inst/prefix/bin" "$inst/prefix/lib/gamma-filter"
+cp "$e2e_host" "$inst/alone/" && cp "$e2e_host" "$M" "$inst/beside/" && cp "$e2e_host" "$inst/prefix/bin/"
+cp "$M" "$inst/prefix/lib/gamma-filter/"
+alone=$inst/alone/${e2e_host##*/} beside=$inst/beside/${e2e_host##*/} prefixed=$inst/prefix/bin/${e2e_host##*/}
+run_as() { local program=$1; shift; "${e2e_runner[@]}" "$program" "$@"; }
+row "no --module: the module beside gammahost" 0 '' \
+  'gh table "$M" --set Gamma=1.6 > want.txt && run_as "$beside" table --set Gamma=1.6' 'same stdout.txt want.txt'
+row "the module as the first operand, as before --module" 0 '' \
+  'gh table --module "$M" --set Gamma=1.6 > want.txt && gh table "$M" --set Gamma=1.6' 'same stdout.txt want.txt'
+row --native "no --module: the module make install puts in PREFIX/lib/gamma-filter" 0 '' \
+  'gh table "$M" --set Gamma=1.6 > want.txt && run_as "$prefixed" table --set Gamma=1.6' 'same stdout.txt want.txt'
+row "no module installed: where it was looked for, and how to name one" 3 \
+  "no module given, and none is installed with gammahost (looked for $(on_wine && echo "Z:${inst//\//\\}\\alone\\GammaFilter.dll" || echo "$inst/alone/GammaFilter.so")" \
+  'cp "$M" "GammaFilter.$lib" && run_as "$alone" info --set Gamma=1.6' \
+  'grep -qF "name one with --module FILE" stderr.txt && [ ! -s stdout.txt ]'
+# An existing output is replaced only when asked: -y replaces it, -n never
+# does; without either gammahost asks on the terminal, reading the answer
+# from the terminal (not from standard input, which carries run's frames),
+# and refuses where there is none. Standard output and devices are no file
+# of that kind.
+while read -r cmd file args; do
+  row "$cmd over an existing file without -y: refused, the file kept" 2 "File '$file' already exists; -y replaces it" \
+    'echo old > '"$file"' && gh '"$cmd"' "$M" --output '"$file $args"' < /dev/null' \
+    'echo old | same - '"$file"' && [ -z "$(ls | grep gammahost-)" ]'
+  row "$cmd over an existing file with -n: refused, the file kept" 2 "File '$file' already exists; -n keeps it" \
+    'echo old > '"$file"' && gh '"$cmd"' "$M" -n --output '"$file $args"' < /dev/null' 'echo old | same - '"$file"
+  row "$cmd over an existing file with -y: replaced" 0 '' \
+    'echo old > '"$file"' && gh '"$cmd"' "$M" --output '"$file"' -y '"$args"'' '! echo old | same - '"$file"' && [ -s '"$file"' ]'
+done << 'CASES'
+ini  over.ini
+plot over.svg
+run  over.raw --size 8x3 --input in.raw
+CASES
+row "levels --plot over an existing file without -y: refused" 2 "File 'over-levels.svg' already exists; -y replaces it" \
+  'echo old > over-levels.svg && gh levels in.raw --size 8x3 --plot over-levels.svg' 'echo old | same - over-levels.svg'
+row "-y and -n together" 2 '-y and -n: give one' 'gh ini "$M" -y -n --output never.ini' '[ ! -e never.ini ]'
+row "a new file needs no -y, and a device none either" 0 '' \
+  'gh ini "$M" --output new-file.ini && gh run "$M" --size 8x3 --input in.raw --output /dev/null' '[ -s new-file.ini ]'
+row "asked on the terminal: y replaces, with run's frames from standard input" 0 '' \
+  'echo old > asked.raw && (sleep 1; printf "y\r") | on_tty asked.txt run "$M" --size 8x3 --output asked.raw --input in.raw' \
+  'screen_text asked.txt | grep -qF "File '"'"'asked.raw'"'"' already exists. Overwrite? [y/N]" && size_is asked.raw 144'
+row "asked on the terminal: anything but y keeps the file" 0 '' \
+  'echo old > kept.ini && (sleep 1; printf "n\r") | on_tty kept.txt ini "$M" --output kept.ini; [ $? -eq 2 ]' \
+  'screen_text kept.txt | grep -qF "File '"'"'kept.ini'"'"' already exists; not replaced" && echo old | same - kept.ini'
+row --native "the answer comes from the terminal, not from standard input" 0 '' \
+  'echo old > stdin.raw && (sleep 1; printf "y\r") | script -qec "$(printf "%q " "$e2e_host" run "$M" --size 8x3 --output stdin.raw) < in.raw" stdin.txt > /dev/null' \
+  'same stdin.raw asked.raw'
+row "the module given twice" 2 'table: the module is given twice' 'gh table "$M" --module "$M"'
+row "the installed module is guarded as a named one" 2 'is the loaded module' \
+  'run_as "$beside" ini --set Gamma=1.6 --output "$inst/beside/GammaFilter.$lib"' \
+  'cmp -s "$M" "$inst/beside/GammaFilter.$lib"'
 row "help lists every command" 0 '' \
   'gh help' \
   'for c in info table run plot ini bench help; do out_has "gammahost $c " || exit 1; done'
 row "help COMMAND gives its usage and options" 0 '' \
   'gh help run' \
-  'out_line "usage: gammahost run MODULE --size WxH [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS]" &&
+  'out_line "usage: gammahost run --size WxH [--module FILE] [--input FILE] [--output FILE] [--frames N] [--quiet] [SETTINGS] [-y] [-n]" &&
    out_has "--frames N" && out_has "at most N frames"'
 # Each key the module's descriptor has, with the range info reads from it.
 keys_with_ranges() {
@@ -374,14 +442,14 @@ row "help lists every setting key with the module's own range" 0 '' \
    done < keys.txt'
 row "COMMAND --help needs nothing else" 0 '' \
   'gh plot --help' \
-  'out_has "usage: gammahost plot MODULE --output FILE" && ! out_has "--size"'
+  'out_has "usage: gammahost plot --output FILE [--module FILE]" && ! out_has "--size"'
 row "help of an unknown command" 2 'help: unknown command "frob"' 'gh help frob'
 row "--version" 0 '' 'gh --version' 'grep -qxE "gammahost [0-9]+\.[0-9]+\.[0-9]+" stdout.txt'
 row "a repeated single-valued option" 2 "run: --size given twice" \
   'gh run "$M" --size 8x2 --size 8x4 --input in.raw'
 row "an option the command does not take" 2 'table: unexpected argument "--size"' \
   'gh table "$M" --size 8x2'
-row "a usage error shows the command's usage" 2 'usage: gammahost ini MODULE [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--range RANGE] [--quiet] [SETTINGS]' \
+row "a usage error shows the command's usage" 2 'usage: gammahost ini [--module FILE] [--output FILE] [--points "X/Y ..."] [--acv FILE] [--interp NAME] [--range RANGE] [--quiet] [SETTINGS]' \
   'gh ini "$M" --output'
 # Progress shows only on a terminal: script(1) gives standard error one.
 row --native "run shows progress on a terminal" 0 '' \

@@ -47,7 +47,7 @@ row "a gamma.ini in the current directory is neither read nor written" 0 '' \
   'grep -qx "64 80" stdout.txt && [ "$(cat gamma.ini)" = "$(printf "[Gamma]\r\n64=0\r\n")" ]'
 row --native "a failed check writes nothing" 1 "is not a short ASCII path" \
   'long=$PWD/$(printf "d%.0s" {1..220}) && mkdir -p "$long" && echo keep > kept.ini &&
-   TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini' \
+   TMPDIR=$long gh ini "$M" --points "$P" --output kept.ini -y' \
   '[ "$(cat kept.ini)" = keep ]'
 
 # --- video range ----------------------------------------------------------------------
@@ -66,7 +66,11 @@ row "--range video: ini writes the scaled table, which the module loads back" 0 
 row "--range video: plot says so" 0 '' \
   'gh plot "$M" --set Gamma=1.6 --range video --output video.svg && gh plot "$M" --points "$P" --range video --output vpoints.svg' \
   'grep -qF "Gamma=1.600 BlackLevel=0 WhiteLevel=255, into 16..235" video.svg && grep -qF "255/255, pchip, into 16..235" vpoints.svg'
-row "--range: only full or video" 2 'bad --range "tv": expected full or video' 'gh table "$M" --range tv'
+row "--range: full or video, or ffmpeg's pc or tv" 2 'bad --range "limited": expected full or video (pc or tv)' \
+  'gh table "$M" --range limited'
+row "--range TV and Video, in any case, are the video range" 0 '' \
+  'gh table "$M" --set Gamma=1.6 --range TV > tv.txt && gh table "$M" --set Gamma=1.6 --range Video' \
+  'out_same table "$M" --set Gamma=1.6 --range video && same tv.txt stdout.txt'
 row "--range full is the table as drawn" 0 '' 'gh table "$M" --set Gamma=1.6 --range full' \
   'out_same table "$M" --set Gamma=1.6'
 

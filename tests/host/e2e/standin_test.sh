@@ -115,11 +115,11 @@ row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encod
 # before it replaces anything.
 row "an encoder that says the disk is full and exits 0: exit 1, the old file kept whole" 1 \
   'ffmpeg could not write full.nut: Error writing trailer of full.nut: No space left on device; full.nut is left as it was' \
-  'echo old > full.nut && FAKE_FFMPEG_FAIL=trailer gh filter "$M" four.fake full.nut --ffmpeg "$tools"' \
+  'echo old > full.nut && FAKE_FFMPEG_FAIL=trailer gh filter "$M" four.fake full.nut -y --ffmpeg "$tools"' \
   '[ "$(cat full.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ] && err_line_count 1'
 row "an encoder that leaves out a frame and says nothing: exit 1, the old file kept whole" 1 \
   'short.nut as written holds 3 video packets for the 4 frames sent; short.nut is left as it was' \
-  'echo old > short.nut && FAKE_FFMPEG_FAIL=short gh filter "$M" four.fake short.nut --ffmpeg "$tools"' \
+  'echo old > short.nut && FAKE_FFMPEG_FAIL=short gh filter "$M" four.fake short.nut -y --ffmpeg "$tools"' \
   '[ "$(cat short.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # Repeats that ffmpeg folds into one line count as the messages they are.
 row "decode errors in a run that goes on: their count and first messages, under --quiet too" 0 \
@@ -130,35 +130,82 @@ row "decode errors in a run that goes on: their count and first messages, under 
    mapped four.fake errors.nut 4 2 24 curve.txt'
 row "decode errors with --strict: exit 1, the old file kept whole" 1 \
   '--strict: ffmpeg reported errors decoding four.fake; strict.nut is left as it was' \
-  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut --ffmpeg "$tools" --strict' \
+  'echo old > strict.nut && FAKE_FFMPEG_FAIL=errors gh filter "$M" four.fake strict.nut -y --ffmpeg "$tools" --strict' \
   'grep -q "warning: ffmpeg reported 4 errors" stderr.txt && [ "$(cat strict.nut)" = old ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
 # Ctrl+C while the decoder stalls after its first frame: gammahost ends its
-# children, which do not see the interrupt themselves here, and unwinds. A
-# run that still waits 2 s on is killed.
-row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" 1 'interrupted' \
+# children, which do not see the interrupt themselves here, unwinds and
+# ends by the signal (130 in a shell; under Wine the Ctrl+C status). A run
+# that still waits 2 s on is killed.
+row "Ctrl+C during filter: children ended, the old file kept, nothing beside it" "$(on_wine && echo 58 || echo 130)" \
+  'gammahost: interrupted; cut.nut left as it was' \
   'echo old > cut.nut &&
-   { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut --ffmpeg "$tools" & pid=$!
+   { env --default-signal=INT FAKE_FFMPEG_STALL="$PWD/cut.beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake cut.nut -y --ffmpeg "$tools" & pid=$!
      stalled cut.beats && kill -INT $pid; timeout 2 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
   'beats_stopped cut.beats && [ "$(cat cut.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # The decoder stopped (SIGSTOP) while gammahost waits for its next frame,
 # then SIGTERM: the run still ends within a second, as SIGKILL ends a
 # stopped process too, and leaves nothing beside OUTPUT.
-row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 1 'interrupted' \
+row --native "SIGTERM with the decoder stopped: the run ends within a second, nothing left" 143 'interrupted; stopped/out.nut left as it was' \
   'mkdir -p stopped && echo old > stopped/out.nut &&
-   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut --ffmpeg "$tools" & pid=$!
+   { FAKE_FFMPEG_STALL="$PWD/stopped/beats" "$e2e_host" filter "$M" four.fake stopped/out.nut -y --ffmpeg "$tools" & pid=$!
      stalled stopped/beats && kill -STOP "$(awk "/^decode/ { print \$2; exit }" stopped/beats)" && sleep 0.2
      start=$(date +%s%N); kill -TERM $pid; timeout 5 tail -s 0.05 --pid=$pid -f /dev/null || kill -KILL $pid
      wait $pid; rc=$?; echo $((($(date +%s%N) - start) / 1000000)) > stopped/ms; exit $rc; }' \
   '[ "$(cat stopped/ms)" -lt 1000 ] && none_running stopped/beats && [ "$(cat stopped/out.nut)" = old ] &&
    [ -z "$(ls -a stopped | grep gammahost-)" ]'
+# Every signal that ends a process by default is an interrupt: Ctrl+\\
+# (SIGQUIT), SIGUSR1, a real-time one; Ctrl+C and Ctrl+\\ even when
+# gammahost was started with them ignored, as a script's background job
+# is. The children run in a process group of their own, so that a
+# terminal's Ctrl+C reaches gammahost alone.
+while read -r signal ignored status; do
+  ign=$([ "$ignored" = yes ] && echo "--ignore-signal=$signal")
+  row --native "$signal${ign:+ (started ignored)} during filter: nothing left, the children in their own group" "$status" \
+    'interrupted; sig.nut left as it was' \
+    'rm -f sig.beats && echo old > sig.nut &&
+     { env $ign FAKE_FFMPEG_STALL="$PWD/sig.beats" "$e2e_host" filter "$M" four.fake sig.nut -y --ffmpeg "$tools" & pid=$!
+       stalled sig.beats && child=$(awk "/^decode/ { print \$2; exit }" sig.beats) &&
+       [ "$(ps -o pgid= -p "$child")" -ne "$(ps -o pgid= -p $pid)" ] && [ "$(ps -o pgid= -p "$child")" -eq "$child" ] &&
+       kill -$signal $pid; timeout 5 tail -s 0.1 --pid=$pid -f /dev/null || kill -KILL $pid; wait $pid; }' \
+    'beats_stopped sig.beats && none_running sig.beats && [ "$(cat sig.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
+done << 'CASES'
+INT  yes 130
+QUIT no  131
+QUIT yes 131
+USR1 no  138
+RTMIN no 162
+CASES
+# Windows: Ctrl+C sent as a console sends it (GenerateConsoleCtrlEvent, on
+# the console script(1) gives Wine) while the decoder stalls: the old file
+# kept, nothing beside it, the Ctrl+C status. (Wine sends no Ctrl+Break
+# that way: GenerateConsoleCtrlEvent fails with error 6.)
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+# (Wine delivers no Ctrl+C at all to a process started with it ignored,
+# whatever that process then asks for, so that case is left to Windows.)
+row --wine "Ctrl+C from the console during filter: said, the old file kept, the Ctrl+C status" 0 '' \
+  'rm -f ev.beats && echo old > ev.nut &&
+   FAKE_FFMPEG_STALL="$(winpath "$PWD/ev.beats")" script -qec "$(printf "%q " "${e2e_runner[@]}" "$(dirname "$e2e_host")/console_event.exe" c \
+     "$(winpath "$PWD/ev.beats")" "$(winpath "$e2e_host")" filter "$M" four.fake ev.nut -y --ffmpeg "$tools")" ev.txt > /dev/null
+   [ $? -eq 58 ]' \
+  'screen_text ev.txt | grep -qF "gammahost: interrupted; ev.nut left as it was" && [ "$(cat ev.nut)" = old ] &&
+   [ -z "$(ls -a | grep gammahost-)" ]'
+# A child that dies by a signal gammahost did not send is said as such
+# (SIGKILL here, as the system's out-of-memory killer sends it, which no
+# sanitizer of the stand-in catches).
+row --native "a child killed by another's signal: said as such, the old file kept" 1 \
+  'ffmpeg was ended by signal 9 (Killed), which gammahost did not send, decoding four.fake' \
+  'rm -f segv.beats && echo old > segv.nut &&
+   { FAKE_FFMPEG_STALL="$PWD/segv.beats" "$e2e_host" filter "$M" four.fake segv.nut -y --ffmpeg "$tools" & pid=$!
+     stalled segv.beats && kill -KILL "$(awk "/^decode/ { print \$2; exit }" segv.beats)"; wait $pid; }' \
+  '[ "$(cat segv.nut)" = old ] && [ -z "$(ls -a | grep gammahost-)" ]'
 # SIGKILL, which no handler of ours sees, while the decoder stalls after its
 # first frame: the children go with gammahost (a parent-death signal; a job
 # closed with it on Windows), so their beats stop, and OUTPUT keeps its old
 # content.
 row "SIGKILL during filter: no child left running, the old file kept" 137 '*' \
   'mkdir -p killed && echo old > killed/out.nut &&
-   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut --ffmpeg "$tools" --quiet & pid=$!
+   { env FAKE_FFMPEG_STALL="$PWD/killed/beats" "${e2e_runner[@]}" "$e2e_host" filter "$M" four.fake killed/out.nut -y --ffmpeg "$tools" --quiet & pid=$!
      stalled killed/beats && kill -KILL $pid; wait $pid; }' \
   'beats_stopped killed/beats && none_running killed/beats && [ "$(cat killed/out.nut)" = old ]'
 # A name that is read as it comes, once, is refused before anything opens

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/files/replace_policy.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 #include "tests/support/scratch_dir.h"
@@ -84,6 +85,7 @@ std::string Pid() {
 // Commit puts the new bytes in place; without it the old file stays.
 // Either way nothing is left beside it.
 TEST(StagedWrite, OnlyCommitReplacesTheFile) {
+    DecideReplacing({}, Replace::kYes);
     for (bool commit : {true, false}) {
         for (StagedWrite::Writer writer : kWriters) {
             ScratchDir dir;
@@ -98,6 +100,49 @@ TEST(StagedWrite, OnlyCommitReplacesTheFile) {
             EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out.nut"}) << Named(writer);
         }
     }
+}
+
+// A file that appears under the name while the run writes is kept, unless
+// -y said to replace what stands there; -n refuses one that stands there
+// already, before anything is written.
+TEST(StagedWrite, AFileThatAppearsMeanwhileIsKeptWithoutYes) {
+    for (Replace mode : {Replace::kAsk, Replace::kNo, Replace::kYes}) {
+        for (StagedWrite::Writer writer : kWriters) {
+            ScratchDir dir;
+            const fs::path file = dir.path() / "out.nut";
+            DecideReplacing({Utf8(file)}, mode);
+            {
+                StagedWrite out(Utf8(file), writer);
+                Send(out, writer, "new");
+                dir.Write("out.nut", "theirs");
+                if (mode == Replace::kYes) {
+                    out.Commit();
+                } else {
+                    try {
+                        out.Commit();
+                        ADD_FAILURE() << Named(writer) << ": replaced";
+                    } catch (const HostError& e) {
+                        EXPECT_EQ(e.code(), kExitData);
+                        EXPECT_NE(std::string(e.what()).find("appeared during the run"),
+                                  std::string::npos)
+                            << e.what();
+                    }
+                }
+            }
+            EXPECT_EQ(Contents(file), mode == Replace::kYes ? "new" : "theirs") << Named(writer);
+            EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out.nut"}) << Named(writer);
+        }
+    }
+    ScratchDir dir;
+    const fs::path file = dir.Write("out.nut", "old");
+    try {
+        DecideReplacing({Utf8(file)}, Replace::kNo);
+        ADD_FAILURE() << "-n: accepted";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.code(), kExitUsage);
+        EXPECT_NE(std::string(e.what()).find("already exists; -n keeps it"), std::string::npos);
+    }
+    DecideReplacing({}, Replace::kAsk);
 }
 
 // The names a user may find beside a file while a run writes it.
@@ -201,6 +246,7 @@ TEST(StagedWrite, ADeviceIsWrittenInPlace) {
 // The file the link leads to is replaced, in its own folder; the link
 // stays a link.
 TEST(StagedWrite, ASymbolicLinkStaysALink) {
+    DecideReplacing({}, Replace::kYes);
     for (StagedWrite::Writer writer : kWriters) {
         ScratchDir dir;
         fs::create_directory(dir.path() / "real");

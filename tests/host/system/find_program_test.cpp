@@ -79,7 +79,8 @@ TEST(FindMediaTools, SaysHowToGetThem) {
         std::string message;
     } cases[] = {
         // What to get, in the words of the system it runs on.
-        {"", std::string("ffmpeg") + kExe + " was not found on the PATH: " +
+        {"", std::string("ffmpeg") + kExe + " was not found " +
+                 (*kExe ? "beside gammahost.exe or " : "") + "on the PATH: " +
                  (*kExe ? "get a Windows build of ffmpeg (ffmpeg.exe and ffprobe.exe)"
                         : "install ffmpeg (on Debian and Ubuntu: apt-get install ffmpeg)")},
         {half.path().string(), std::string("no ffprobe") + kExe + " in " + half.path().string()},

@@ -15,13 +15,21 @@ TEST(IntoVideoRange, EndsAt16And235AndKeepsTheShape) {
     for (int i = 1; i < 256; ++i) EXPECT_GE(v[i], v[i - 1]) << i;
 }
 
-TEST(ParseOutputRange, FullVideoAndNothingElse) {
+TEST(ParseOutputRange, OursAndFfmpegsNamesInAnyCase) {
+    const struct {
+        const char* name;
+        OutputRange range;
+    } cases[] = {{"video", OutputRange::kVideo}, {"Video", OutputRange::kVideo},
+                 {"TV", OutputRange::kVideo},    {"tv", OutputRange::kVideo},
+                 {"full", OutputRange::kFull},   {"FULL", OutputRange::kFull},
+                 {"pc", OutputRange::kFull},     {"Pc", OutputRange::kFull}};
+    for (const auto& c : cases) {
+        OutputRange r = c.range == OutputRange::kFull ? OutputRange::kVideo : OutputRange::kFull;
+        EXPECT_TRUE(ParseOutputRange(c.name, &r)) << c.name;
+        EXPECT_EQ(r, c.range) << c.name;
+    }
     OutputRange r = OutputRange::kFull;
-    EXPECT_TRUE(ParseOutputRange("video", &r));
-    EXPECT_EQ(r, OutputRange::kVideo);
-    EXPECT_TRUE(ParseOutputRange("full", &r));
-    EXPECT_EQ(r, OutputRange::kFull);
-    for (const char* bad : {"", "Video", "tv", "pc", "limited"})
+    for (const char* bad : {"", "limited", "videos", "t v", "full "})
         EXPECT_FALSE(ParseOutputRange(bad, &r)) << bad;
 }
 
