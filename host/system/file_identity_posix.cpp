@@ -97,3 +97,7 @@ std::string LinkTarget(const std::string& path) {
 }
 
 bool IsDevicePath(const std::string&) { return false; }
+
+std::string UnwritableName(const std::string&) { return ""; }
+
+std::string FileKey(const std::string&) { return ""; }

@@ -357,6 +357,15 @@ row "an input that is no clip" 1 'cannot read notes.txt: Invalid data found' \
 row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" song.m4a none.mp4'
 row "output equal to input" 2 'is the input path same.mp4' \
   'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
+# Windows' \\.\X:\ form names an ordinary file, here through Wine's drive Z:.
+dotted() { echo "\\\\.\\Z:${PWD//\//\\}\\$1"; }
+row --wine "a \\.\ OUTPUT naming the input: refused" 2 'is the input path same.mp4' \
+  'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 "$(dotted same.mp4)"' 'cmp same.mp4 av.mp4'
+row --wine "a \\.\ --plot naming the clip: refused" 2 'is the input path same.mp4' \
+  'gh levels same.mp4 --plot "$(dotted same.mp4)"' 'cmp same.mp4 av.mp4'
+row --wine "a \\.\ OUTPUT of another file: staged and checked" 0 '' \
+  'gh filter "$M" av.mp4 "$(dotted dotted.mp4)" --quiet' \
+  '[ "$(probe dotted.mp4 stream=nb_frames | head -1)" = 25 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
   'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -- -c:v no-such-encoder' \
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&

@@ -231,6 +231,27 @@ row "levels: --plot names its input: refused, input intact" 2 "the plot path lp.
 row "levels: --plot names the module: refused, module intact" 2 "the plot path $mod is the loaded module" \
   'gh levels in.raw --size 8x3 --module "./$mod" --plot "$mod"' \
   'same "$M" "$mod"'
+# Windows' \\.\X:\ form names an ordinary file, here through Wine's drive Z:.
+dotted() { echo "\\\\.\\Z:${PWD//\//\\}\\$1"; }
+row --wine "a \\.\ OUTPUT naming the input: refused, input intact" 2 "is the input path dot.raw" \
+  'cp in.raw dot.raw && gh run "$M" --size 8x3 --input dot.raw --output "$(dotted dot.raw)"' \
+  'same in.raw dot.raw'
+row --wine "a \\.\ OUTPUT naming the settings file: refused" 2 "is the settings file dot.ini" \
+  'cp host.ini dot.ini && gh ini "$M" --settings dot.ini --output "$(dotted dot.ini)"' \
+  'same host.ini dot.ini'
+row --wine "a \\.\ OUTPUT naming the gamma.ini read: refused" 2 "is the stored table" \
+  'mkdir -p dotstored && cd dotstored && gh ini "$M" --set Gamma=2.2 --output gamma.ini &&
+   cp gamma.ini kept.ini && gh ini "$M" --set bUseStoredTable=1 --output "$(dotted gamma.ini)"' \
+  'same dotstored/kept.ini dotstored/gamma.ini'
+row --wine "a \\.\ OUTPUT of another file: staged, written, nothing beside it" 0 '' \
+  'echo old > dotnew.ini && gh ini "$M" --set Gamma=2.2 --output "$(dotted dotnew.ini)"' \
+  'gh ini "$M" --set Gamma=2.2 | same - dotnew.ini && [ -z "$(ls | grep gammahost-)" ]'
+row --wine "an input's own stream as OUTPUT: refused" 2 "is the input path dot.raw" \
+  'gh run "$M" --size 8x3 --input dot.raw --output "dot.raw::\$DATA"' 'same in.raw dot.raw'
+row --wine "a stream of a file as OUTPUT: refused, nothing made" 1 "it names a stream of a file" \
+  'gh ini "$M" --output "other.ini:extra"' '[ ! -e other.ini ] && [ -z "$(ls | grep gammahost-)" ]'
+row --wine "a whole volume as OUTPUT: refused" 1 'cannot write \\.\Z:: it is a volume or disk' \
+  'gh ini "$M" --output "\\\\.\\Z:"'
 while read -r cmd; do
   row "$cmd: --output names the curves file: refused" 2 "the output path c.acv is the curves file c.acv" \
     'cp in.raw c.acv && gh '"$cmd"' "$M" --acv c.acv --output c.acv' 'same in.raw c.acv'
