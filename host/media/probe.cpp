@@ -71,6 +71,25 @@ double ClockSeconds(const std::string& text) {
     return h * 3600.0 + m * 60.0 + sec;
 }
 
+// ffprobe's rotation, counter-clockwise degrees ("-90", "90.00"); 0 for
+// any other text.
+double Angle(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(v) ? v : 0;
+}
+
+// As ffmpeg turns the frames: the nearest quarter turn within a degree of
+// the angle (counter-clockwise, 0, 90, 180 or 270); any other angle keeps
+// the size.
+int QuarterTurn(double angle) {
+    double clockwise = -angle;
+    clockwise -= 360 * std::floor(clockwise / 360 + 0.9 / 360);
+    for (const int turn : {90, 180, 270})
+        if (std::fabs(clockwise - turn) < 1.0) return 360 - turn;
+    return 0;
+}
+
 double Seconds(const Fields& f, const std::string& key) {
     const auto it = f.find(key);
     if (it == f.end() || it->second.empty()) return -1;
@@ -122,7 +141,7 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
             "color_primaries,color_transfer,field_order:"
             "stream_disposition=attached_pic:stream_side_data_list:"
-            "stream_tags=rotate,DURATION,timecode,alpha_mode,filename:format=duration,"
+            "stream_tags=DURATION,timecode,alpha_mode,filename:format=duration,"
             "start_time",
             "-of",
             "flat",
@@ -171,16 +190,15 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.storedWidth = static_cast<int>(Integer(v, "width", 0));
     clip.storedHeight = static_cast<int>(Integer(v, "height", 0));
     // The display matrix's angle, in whichever entry of the side data it
-    // comes, else the older rotate tag (the other way round).
-    long long angle = 0;
+    // comes; ffmpeg turns the frames by it alone, not by a rotate tag.
+    double angle = 0;
     const std::string sideData = "side_data_list.side_data.", rotation = ".rotation";
     for (auto it = v.lower_bound(sideData);
          angle == 0 && it != v.end() && it->first.compare(0, sideData.size(), sideData) == 0; ++it)
         if (it->first.size() > rotation.size() &&
             it->first.compare(it->first.size() - rotation.size(), rotation.size(), rotation) == 0)
-            angle = Integer(v, it->first, 0);
-    if (angle == 0) angle = -Integer(v, "tags.rotate", 0);
-    clip.rotation = static_cast<int>(((angle % 360) + 360) % 360);
+            angle = Angle(it->second);
+    clip.rotation = QuarterTurn(angle);
     const bool quarter = clip.rotation == 90 || clip.rotation == 270;
     clip.width = quarter ? clip.storedHeight : clip.storedWidth;
     clip.height = quarter ? clip.storedWidth : clip.storedHeight;

@@ -100,10 +100,30 @@ TEST(ParseProbe, Variants) {
         long long frames;
         bool variable;
     } cases[] = {
-        {"rotate tag of older files",
+        // ffmpeg turns frames by the display matrix alone.
+        {"a rotate tag alone turns nothing",
          "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
          "streams.stream.0.height=4\nstreams.stream.0.tags.rotate=\"90\"\n",
+         0, 6, 4, 0, -1, false},
+        {"a rotate tag of the lowest integer",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.tags.rotate=\"-9223372036854775808\"\n",
+         0, 6, 4, 0, -1, false},
+        {"a rotation within a degree of a quarter turn",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\nstreams.stream.0.side_data_list.side_data.0.rotation=-450.5\n",
          0, 4, 6, 270, -1, false},
+        {"an odd or huge rotation keeps the size",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.rotation=45\n",
+         0, 6, 4, 0, -1, false},
+        {"a huge rotation",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.rotation=-9223372036854775808\n",
+         0, 6, 4, 0, -1, false},
         {"upside down keeps the size",
          "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
          "streams.stream.0.height=4\nstreams.stream.0.side_data_list.side_data.0.rotation=180\n",
