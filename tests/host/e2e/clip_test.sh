@@ -41,6 +41,8 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=f=440:d=1) -metadata title=He
   -c:v libx264 -pix_fmt yuv420p -c:a aac av.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p silent.mp4
 ff -i av.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
+# A ROTATE tag in Matroska, which no ffmpeg turns the frames by; an odd height.
+ff $(lavfi testsrc=s=64x47:r=25:d=0.2) -pix_fmt yuv422p -c:v ffv1 -metadata:s:v:0 ROTATE=90 rotate-tag.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf setsar=8/9 -c:v libx264 -pix_fmt yuv420p anamorphic.mp4
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'" -fps_mode vfr \
   -c:v libx264 uneven.mp4
@@ -250,6 +252,12 @@ row "rotation metadata: frames filtered upright" 0 '' \
   'gh filter "$M" rotated.mp4 upright.mp4 --quiet' \
   '[ "$(probe upright.mp4 stream=width,height | head -2 | tr "\n" x)" = 48x64x ] &&
    [ -z "$(probe upright.mp4 stream_side_data=rotation)" ]'
+row "a Matroska ROTATE tag turns nothing, as in ffmpeg" 0 '' \
+  'gh filter "$M" rotate-tag.mkv tag-out.mp4 --quiet' \
+  '[ "$(probe tag-out.mp4 stream=width,height | head -2 | tr "\n" x)" = 64x48x ]'
+row "preview: a Matroska ROTATE tag turns nothing" 0 '64x47, before and after' \
+  'gh preview "$M" rotate-tag.mkv --output tag.png' \
+  '[ "$(probe tag.png stream=width,height | tr "\n" x)" = 128x47x ]'
 row "pixels that are not square keep their shape" 0 '' \
   'gh filter "$M" anamorphic.mp4 anamorphic-out.mkv --quiet' \
   '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
