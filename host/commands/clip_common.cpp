@@ -50,8 +50,9 @@ OpenedClip OpenClip(const Options& options, const DecodeRequest* early) {
     o.tools = FindMediaTools(options.ffmpegDir);
     {
         // The programs start at once, the decoder first: their starts
-        // overlap. A name with a '%' waits for ffprobe to say what it is.
-        if (early != nullptr && options.input.find('%') == std::string::npos)
+        // overlap. A name that may read as a pattern waits for ffprobe to
+        // say whether it is a picture.
+        if (early != nullptr && !ReadsAsPattern(options.input))
             o.early = std::make_unique<EarlyDecoder>(o.tools, options.input, *early);
         VersionQuestion ffmpeg(o.tools.ffmpeg);
         o.clip = ProbeClip(o.tools, options.input);

@@ -151,7 +151,10 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     // the source has them: -copyts here and in the decoder.
     a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", "-copyts"};
     a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
-    a.insert(a.end(), {"-f", "nut", "-i", "pipe:0", "-i", MediaPath(request.input)});
+    a.insert(a.end(), {"-f", "nut", "-i", "pipe:0"});
+    const std::vector<std::string> literal = InputOptions(clip, request.input);
+    a.insert(a.end(), literal.begin(), literal.end());
+    a.insert(a.end(), {"-i", MediaPath(request.input)});
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
         // column and row repeated where its padded size is larger.

@@ -110,7 +110,7 @@ std::vector<std::string> VideoStreamProbe(const std::string& program, const Clip
     std::vector<std::string> args = {program, "-v", "error", "-select_streams",
                                      std::to_string(clip.videoIndex)};
     args.insert(args.end(), asked.begin(), asked.end());
-    args.insert(args.end(), {"-of", "flat", MediaPath(input)});
+    args.insert(args.end(), {"-of", "flat", "-pattern_type", "none", MediaPath(input)});
     return args;
 }
 
@@ -142,10 +142,21 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "color_primaries,color_transfer,field_order:"
             "stream_disposition=attached_pic:stream_side_data_list:"
             "stream_tags=DURATION,timecode,alpha_mode,filename:format=duration,"
-            "start_time",
+            "start_time,format_name",
             "-of",
             "flat",
+            "-pattern_type",
+            "none",
             MediaPath(input)};
+}
+
+bool ReadsAsPattern(const std::string& name) {
+    return name.find_first_of("%*?[]{}") != std::string::npos;
+}
+
+std::vector<std::string> InputOptions(const ClipInfo& clip, const std::string& input) {
+    if (clip.formatName != "image2" || !ReadsAsPattern(input)) return {};
+    return {"-pattern_type", "none"};
 }
 
 ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
@@ -228,6 +239,7 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.colorSpace = Text(v, "color_space");
     clip.colorPrimaries = Text(v, "color_primaries");
     clip.colorTransfer = Text(v, "color_transfer");
+    clip.formatName = Text(format, "format_name");
     return clip;
 }
 
@@ -312,6 +324,9 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         // ffprobe says why: "Picture size 30000x30000 is invalid".
         const std::string tail = probe.ErrorTail();
         const auto at = tail.find("Picture size ");
+        // A stream that opened but gave nothing: ffprobe's reason, where it says one.
+        if (at == std::string::npos && !probe.ErrorTail(1).empty())
+            throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));
         if (at == std::string::npos) throw;
         const auto end = tail.find(" is invalid", at);
         throw HostError(

@@ -334,6 +334,27 @@ row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 
 row "filter: an image-sequence pattern as OUTPUT, refused before anything is written" 2 \
   'is a pattern that ffmpeg would write as a sequence of pictures' \
   'gh filter "$M" av.mp4 "seq%03d.png" -- -c:v png' '[ -z "$(ls | grep -e "^seq" -e "\.part")" ]'
+# INPUT is the file it names: a white picture named img%d.png beside a black
+# img1.png, which ffmpeg's picture reader would take by the pattern.
+ff $(lavfi color=white:s=16x16) -frames:v 1 -update 1 white.png
+ff $(lavfi color=black:s=16x16) -frames:v 1 -update 1 img1.png
+cp white.png 'img%d.png' && cp white.png 'img[1].png'
+all_white() { "$system_ffmpeg" -v error -i "$1" -f rawvideo -pix_fmt gray - | tr -d '\377' | [ "$(wc -c)" -eq 0 ]; }
+while read -r name; do
+  row "levels: INPUT $name is that file, not a pattern" 0 '*' \
+    'gh levels "'"$name"'"' 'out_line "  minimum   255"'
+done << 'CASES'
+img%d.png
+img[1].png
+CASES
+row "filter: INPUT img%d.png is that file, not a pattern" 0 '*' \
+  'gh filter "$M" "img%d.png" pattern.mkv --quiet -- -c:v ffv1' 'all_white pattern.mkv'
+row "preview: INPUT img%d.png is that file, not a pattern" 0 '*' \
+  'gh preview "$M" "img%d.png" --output pattern.png' \
+  '"$system_ffmpeg" -v error -i pattern.png -vf crop=16:2:0:14 -f rawvideo -pix_fmt gray - |
+   tr -d "\377" | [ "$(wc -c)" -eq 0 ]'
+row "an INPUT with pattern characters that does not exist: ffprobe's reason" 1 'cannot read nothing*.png' \
+  'gh levels "nothing*.png"'
 row "levels: a raw file without --size is told about --size" 1 'raw yuyv422 frames are read with --size WxH' \
   'head -c 3000 /dev/urandom > noise.yuv && gh levels noise.yuv'
 row "levels --sample on /dev/zero: refused, not read for ever" 2 '--sample needs a file to pick frames from' \
