@@ -22,6 +22,7 @@ FileIdentity FromStat(const struct stat& st) {
                                                              : FileIdentity::kNoStream;
     id.device = st.st_dev;
     id.index = st.st_ino;
+    id.size = static_cast<std::uint64_t>(st.st_size);
     return id;
 }
 

@@ -361,6 +361,21 @@ row "too large" 2 "too large" 'gh run "$M" --size 20000x2'
 row "run without --size" 2 "--size WxH is required" 'gh run "$M"'
 row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
 row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
+# Files read whole end at their kind's limit, however large they say they
+# are or grow: a sparse file, /dev/zero; a pipe of a small one still works.
+truncate -s 3G sparse.bin
+while read -r side option file text; do
+  only=; [ "$side" = both ] || only=$side
+  row $only "$option $file: refused at its limit" 1 "$text $file: it is larger than 1 MiB" \
+    'timeout 20 "${e2e_runner[@]}" "$e2e_host" table "$M" '"$option $file"
+done << 'CASES'
+both     --acv      sparse.bin  cannot read curves file
+both     --settings sparse.bin  settings file: cannot read
+--native --acv      /dev/zero   cannot read curves file
+--native --settings /dev/zero   settings file: cannot read
+CASES
+row --native "--settings from a pipe" 0 '' \
+  'gh table "$M" --settings <(cat host.ini)' 'out_same table "$M" --settings host.ini'
 
 # --- the command line's own conventions -----------------------------------------
 row "help lists every command" 0 '' \
