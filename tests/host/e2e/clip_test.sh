@@ -355,6 +355,15 @@ row "preview: INPUT img%d.png is that file, not a pattern" 0 '*' \
    tr -d "\377" | [ "$(wc -c)" -eq 0 ]'
 row "an INPUT with pattern characters that does not exist: ffprobe's reason" 1 'cannot read nothing*.png' \
   'gh levels "nothing*.png"'
+# Tags and names from a clip reach the screen with their control characters
+# escaped: an attachment named to set the window title, a timecode that
+# clears the screen.
+ff -i av.mp4 -c copy -metadata:s:v:0 timecode="$(printf '\033[2J')" -attach notes.txt \
+  -metadata:s:t:0 mimetype=text/plain -metadata:s:t:0 filename="$(printf 'f\033]0;title\007.ttf')" \
+  hostile.mkv
+row "control characters from a clip are shown escaped" 0 'attachment 2 (f\x1B]0;title\x07.ttf)' \
+  'gh filter "$M" hostile.mkv hostile.mp4 --quiet' \
+  'grep -qF "timecode \"\\x1B[2J\"" stderr.txt && ! grep -q "$(printf "[\033\007]")" stderr.txt'
 row "levels: a raw file without --size is told about --size" 1 'raw yuyv422 frames are read with --size WxH' \
   'head -c 3000 /dev/urandom > noise.yuv && gh levels noise.yuv'
 row "levels --sample on /dev/zero: refused, not read for ever" 2 '--sample needs a file to pick frames from' \
