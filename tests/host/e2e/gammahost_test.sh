@@ -336,6 +336,21 @@ row "a directory as --output" 1 "cannot write stored: it is a directory" \
   'gh ini "$M" --output stored'
 row "a closed output pipe is named" 1 "cannot write standard output: the reading end of the pipe was closed" \
   'gh run "$M" --size 64x16 --input zeros.raw | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}'
+# Every result on a full standard output is a failure, help and the version too.
+while read -r args; do
+  row "a full standard output: $args" 1 "cannot write standard output" \
+    'gh '"$args"' > /dev/full'
+done << CASES
+--version
+--help
+help
+help run
+run --help
+info "\$M"
+table "\$M"
+ini "\$M"
+levels in.raw --size 8x3
+CASES
 # run never waits for frames typed at a terminal nor prints frames on one;
 # script(1) gives the host a terminal, a console under Wine.
 row "run refuses to write frames to a terminal" 0 '' \

@@ -13,7 +13,9 @@ TEST(Printable, ControlsEscapedTextKept) {
         {"\x1b[2J", "\\x1B[2J"},
         {"back\rover", "back\\x0Dover"},
         {"del\x7f", "del\\x7F"},
-        {"csi \xc2\x9b" "2J", "csi \\x9B2J"},   // U+009B, a terminal's one-byte CSI
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\x9B2J"},                                   // U+009B, a terminal's one-byte CSI
         {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},  // é and a no-break space stay
         {"two\nlines\tand a tab", "two\nlines\tand a tab"},
         {"C:\\clips\\a.mp4", "C:\\clips\\a.mp4"},
