@@ -58,6 +58,11 @@ OpenedClip OpenClip(const Options& options, const DecodeRequest* early) {
         o.clip = ProbeClip(o.tools, options.input);
         o.features = ffmpeg.Answer();
     }
+    // ffprobe names the pixels from the first frame it reads.
+    if (o.clip.pixFmt.empty())
+        throw HostError(kExitData, options.input +
+                                       ": its video stream holds no frame that ffprobe can read "
+                                       "(it names no pixel format)");
     CheckFrameSize(o.clip, options.input);
     o.format = DecodeFormatFor(o.clip.pixFmt, o.clip.colorRange);
     return o;

@@ -120,6 +120,12 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
                         (ext.empty() ? request.output + " has no extension to choose a container by"
                                      : "no default video encoder for \"" + ext + "\" files") +
                             ": use .mp4, .mov, .mkv or .nut, or give encoder options after --");
+    // ffmpeg picks the container by the name it writes, the staged one.
+    if (ext.empty() && OptionValue(request.videoOptions, {"-f"}).empty())
+        throw HostError(kExitUsage,
+                        request.output +
+                            " has no extension to choose a container by: use .mp4, "
+                            ".mov, .mkv or .nut, or -f FORMAT among the encoder options");
     const std::vector<std::string>& video = userVideo ? request.videoOptions : container->video;
 
     // libx264 takes only even sizes where the chroma is subsampled.

@@ -331,6 +331,16 @@ row "preview: the middle of a video that starts 11 ms after its sound" 0 'frame 
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'
+# Times ffmpeg would refuse in its own words, or read as another time.
+while read -r at text; do
+  row "preview: --at $at is no time" 2 "bad --at \"$at\": $text" \
+    'gh preview "$M" av.mp4 --output x.png --at '"$at" '[ ! -e x.png ]'
+done << 'CASES'
+. expected seconds
+1:. expected seconds
+00:99:99 minutes and seconds are 0 to 59
+99999999999999999999 too large
+CASES
 row "filter: an image-sequence pattern as OUTPUT, refused before anything is written" 2 \
   'is a pattern that ffmpeg would write as a sequence of pictures' \
   'gh filter "$M" av.mp4 "seq%03d.png" -- -c:v png' '[ -z "$(ls | grep -e "^seq" -e "\.part")" ]'
@@ -423,6 +433,11 @@ row "an extension without a default encoder" 2 'no default video encoder for ".a
 row "an OUTPUT without an extension" 2 'out has no extension to choose a container by' \
   'gh filter "$M" av.mp4 out' '[ ! -e out ]'
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
+row "an OUTPUT without an extension, with encoder options" 2 'noext has no extension to choose a container by' \
+  'gh filter "$M" av.mp4 noext -- -c:v ffv1' '[ ! -e noext ] && [ -z "$(ls | grep gammahost-)" ]'
+row "an OUTPUT without an extension, its format given" 0 '' \
+  'gh filter "$M" av.mp4 noext --quiet -- -c:v ffv1 -f matroska' \
+  '[ "$(probe noext stream=codec_name | head -1)" = ffv1 ]'
 # SIGTERM, or under Wine Ctrl+C (Windows has no SIGTERM), which a
 # background job ignores unless it is given back, once the encoder writes.
 row "an interrupted run leaves nothing" 1 'interrupted' \

@@ -376,6 +376,10 @@ row "too large" 2 "too large" 'gh run "$M" --size 20000x2'
 row "run without --size" 2 "--size WxH is required" 'gh run "$M"'
 row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
 row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
+row --native "an empty TMPDIR is /tmp, as for any program" 0 '' \
+  'TMPDIR= gh table "$M" --points "0/0 255/255"' 'out_line "128 128"'
+row --native "a TMPDIR that is no directory is named" 1 'the temporary directory in.raw cannot be used' \
+  'TMPDIR=in.raw gh table "$M" --points "0/0 255/255"'
 # Files read whole end at their kind's limit, however large they say they
 # are or grow: a sparse file, /dev/zero; a pipe of a small one still works.
 truncate -s 3G sparse.bin
