@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -48,6 +49,10 @@ Rational ParseRational(const std::string& text, char sep = '/') {
     char* end = nullptr;
     r.num = std::strtoll(text.c_str(), &end, 10);
     r.den = std::strtoll(text.c_str() + slash + 1, &end, 10);
+    // ffmpeg's rationals are of 32-bit parts; larger ones would overflow
+    // the products that compare two of them.
+    if (r.num > INT32_MAX || r.den > INT32_MAX || r.num < -INT32_MAX || r.den < -INT32_MAX)
+        return {};
     return r;
 }
 

@@ -119,6 +119,12 @@ TEST(ParseProbe, Variants) {
          "streams.stream.0.height=4\n"
          "streams.stream.0.side_data_list.side_data.0.rotation=45\n",
          0, 6, 4, 0, -1, false},
+        {"rates beyond ffmpeg's 32-bit parts are unknown",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.avg_frame_rate=\"9223372036854775807/3\"\n"
+         "streams.stream.0.r_frame_rate=\"5/9223372036854775807\"\n",
+         0, 6, 4, 0, -1, false},
         {"a huge rotation",
          "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
          "streams.stream.0.height=4\n"
