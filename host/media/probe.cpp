@@ -70,7 +70,7 @@ double ClockSeconds(const std::string& text) {
     int h = 0, m = 0;
     double sec = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%lf%c", &h, &m, &sec, &end) != 3 || h < 0 || m < 0 ||
+    if (std::sscanf(text.c_str(), "%6d:%6d:%lf%c", &h, &m, &sec, &end) != 3 || h < 0 || m < 0 ||
         sec < 0)
         return -1;
     return h * 3600.0 + m * 60.0 + sec;

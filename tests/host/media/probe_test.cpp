@@ -71,6 +71,8 @@ TEST(ParseProbe, TheVideosLength) {
         {"the container's, when nothing else", video + "format.duration=\"4.0\"\n", 4, 0, 100},
         {"a tag that is no clock time", video + "streams.stream.0.tags.DURATION=\"soon\"\n", -1, 0,
          -1},
+        {"a tag of more hours than a number holds",
+         video + "streams.stream.0.tags.DURATION=\"99999999999999999999:00:00.0\"\n", -1, 0, -1},
         {"a video that starts after its sound",
          video + "streams.stream.0.duration=\"2.0\"\nstreams.stream.0.start_time=\"1.000000\"\n"
                  "format.start_time=\"0.989000\"\n",
