@@ -44,26 +44,25 @@ int Main(const std::vector<std::string>& args) {
     // Every output ends its lines with "\n" alone, on both targets.
     PrepareStandardStreams();
     HandleInterrupts();
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(OverallHelp().c_str(), stdout);
-        return 0;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        std::fputs("gammahost " GF_VERSION "\n", stdout);
-        return 0;
-    }
     CommandLine line;
-    try {
-        line = ParseCommandLine(args);
-    } catch (const HostError& e) {
-        return FailUsage(e, args);
+    const bool overall = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+    const bool version = args.size() == 1 && args[0] == "--version";
+    if (!overall && !version) {
+        try {
+            line = ParseCommandLine(args);
+        } catch (const HostError& e) {
+            return FailUsage(e, args);
+        }
     }
-    if (line.options.help) {
-        std::fputs(CommandHelp(*line.command).c_str(), stdout);
-        return 0;
-    }
     try {
-        RunCommand(*line.command, line.options);
+        if (overall)
+            PrintHelp(OverallHelp());
+        else if (version)
+            PrintHelp("gammahost " GF_VERSION "\n");
+        else if (line.options.help)
+            PrintHelp(CommandHelp(*line.command));
+        else
+            RunCommand(*line.command, line.options);
         return 0;
     } catch (const HostError& e) {
         return Fail(e);

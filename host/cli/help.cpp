@@ -117,3 +117,5 @@ void RunHelp(const Options& options) {
         throw HostError(kExitUsage, "help: unknown command \"" + options.topic + "\"");
     WriteText("", CommandHelp(*c));
 }
+
+void PrintHelp(const std::string& text) { WriteText("", text); }

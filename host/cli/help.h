@@ -14,3 +14,7 @@ std::string OverallHelp();
 
 // gammahost help [COMMAND]
 void RunHelp(const Options& options);
+
+// Help or the version on standard output, the write checked as a
+// command's result is: HostError when it fails (a full disk, a closed pipe).
+void PrintHelp(const std::string& text);

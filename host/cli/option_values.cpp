@@ -1,5 +1,8 @@
 #include "host/cli/option_values.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "host/media/frame_limits.h"
 #include "host/system/host_error.h"
 
@@ -89,26 +92,43 @@ double ParseClipPercent(const std::string& text) {
 }
 
 std::string ParseClipTime(const std::string& text) {
+    const auto bad = [&](const std::string& why) {
+        throw HostError(kExitUsage, "bad --at \"" + text + "\": " + why);
+    };
+    const std::string expected = "expected seconds (12.5 or 12.5s), or HH:MM:SS.frac";
     // Seconds may carry their unit ("3s"); ffmpeg is given the number.
     const bool unit = text.size() > 1 && text.back() == 's';
     const std::string time = unit ? text.substr(0, text.size() - 1) : text;
-    // Digits in up to three fields split by ':', a fraction only at the end.
-    int fields = 1, digits = 0;
-    bool fraction = false, good = !time.empty();
-    for (char c : time) {
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == ':' && !fraction && digits > 0 && fields < 3) {
-            ++fields;
-            digits = 0;
-        } else if (c == '.' && !fraction) {
-            fraction = true;
-        } else {
-            good = false;
+    // Digits in up to three fields split by ':', a fraction only at the end,
+    // as ffmpeg reads a duration: MM and SS of two digits at most, below 60.
+    const auto dot = time.find('.');
+    const std::string whole = time.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : time.substr(dot + 1);
+    std::vector<std::string> fields{""};
+    for (char c : whole) {
+        if (c == ':')
+            fields.emplace_back();
+        else if (c >= '0' && c <= '9')
+            fields.back() += c;
+        else
+            bad(expected);
+    }
+    if (fraction.find_first_not_of("0123456789") != std::string::npos || fields.size() > 3 ||
+        (unit && fields.size() > 1) || (time.empty() || time == "."))
+        bad(expected);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        // ".5" alone is half a second; an empty field anywhere else is no time.
+        if (fields[i].empty() && !(fields.size() == 1 && dot != std::string::npos)) bad(expected);
+        if (i > 0 || fields.size() == 2) {
+            if (fields[i].size() > 2 || std::stoi(fields[i]) > 59)
+                bad("minutes and seconds are 0 to 59, in two digits at most");
         }
     }
-    if (!good || (digits == 0 && !fraction) || (unit && fields > 1))
-        throw HostError(kExitUsage, "bad --at \"" + text +
-                                        "\": expected seconds (12.5 or 12.5s), or HH:MM:SS.frac");
-    return time;
+    // Beyond these ffmpeg's own arithmetic overflows.
+    const std::string& first = fields[0];
+    const std::size_t significant =
+        first.size() - std::min(first.find_first_not_of('0'), first.size());
+    if ((fields.size() == 1 && significant > 9) || (fields.size() == 3 && significant > 5))
+        bad("too large: at most 999999999 seconds, or 99999 hours");
+    return (whole.empty() ? "0" : whole) + (dot == std::string::npos ? "" : "." + fraction);
 }

@@ -50,13 +50,19 @@ OpenedClip OpenClip(const Options& options, const DecodeRequest* early) {
     o.tools = FindMediaTools(options.ffmpegDir);
     {
         // The programs start at once, the decoder first: their starts
-        // overlap. A name with a '%' waits for ffprobe to say what it is.
-        if (early != nullptr && options.input.find('%') == std::string::npos)
+        // overlap. A name that may read as a pattern waits for ffprobe to
+        // say whether it is a picture.
+        if (early != nullptr && !ReadsAsPattern(options.input))
             o.early = std::make_unique<EarlyDecoder>(o.tools, options.input, *early);
         VersionQuestion ffmpeg(o.tools.ffmpeg);
         o.clip = ProbeClip(o.tools, options.input);
         o.features = ffmpeg.Answer();
     }
+    // ffprobe names the pixels from the first frame it reads.
+    if (o.clip.pixFmt.empty())
+        throw HostError(kExitData, options.input +
+                                       ": its video stream holds no frame that ffprobe can read "
+                                       "(it names no pixel format)");
     CheckFrameSize(o.clip, options.input);
     o.format = DecodeFormatFor(o.clip.pixFmt, o.clip.colorRange);
     return o;

@@ -3,6 +3,7 @@
 
 #include "host/files/staged_write.h"
 #include "host/module/setting_value.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -39,5 +40,6 @@ void RunInfo(PluginHost& host, const Options&) {
                (s.pszSection ? s.pszSection : "") + "] " + s.pszKey +
                (s.pfnChangeHandler ? ", change handler" : ", no change handler") + "\n";
     }
-    WriteText("", out);
+    // The module's own strings and its path, as any text from a file.
+    WriteText("", Printable(out));
 }

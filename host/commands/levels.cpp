@@ -23,6 +23,7 @@
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -275,5 +276,5 @@ void RunLevels(const Options& o) {
                               o.input, histogram, &table,
                               DescribeSettings(host, {kBlackLevelKey, kWhiteLevelKey, kGammaKey})));
     }
-    WriteText("", report);
+    WriteText("", Printable(report));
 }

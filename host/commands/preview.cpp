@@ -178,9 +178,11 @@ void RunPreview(PluginHost& host, const Options& given) {
     std::string at = options.at;
     if (at.empty()) {
         char middle[32];
-        // The middle of the video, which may start after the sound.
-        std::snprintf(middle, sizeof middle, "%.3f",
-                      clip.start + (clip.duration > 0 ? clip.duration / 2 : 0.0));
+        // The middle of the video, which may start after the sound; a
+        // single frame (a picture) is its own start, not half its span on.
+        std::snprintf(
+            middle, sizeof middle, "%.3f",
+            clip.start + (clip.duration > 0 && clip.frames != 1 ? clip.duration / 2 : 0.0));
         at = middle;
     }
 

@@ -9,13 +9,14 @@ namespace {
 struct Named {
     std::string what;  // "the input path x.yuv"
     FileIdentity id;
+    std::string key;  // see FileKey
 };
 
 Named Identify(const RoleFile& f, bool written) {
     if (IsStandardStream(f.path))
-        return written ? Named{"standard output", IdentifyStream(stdout)}
-                       : Named{"standard input", IdentifyStream(stdin)};
-    return {f.what + " " + f.path, IdentifyPath(f.path)};
+        return written ? Named{"standard output", IdentifyStream(stdout), ""}
+                       : Named{"standard input", IdentifyStream(stdin), ""};
+    return {f.what + " " + f.path, IdentifyPath(f.path), FileKey(f.path)};
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ std::string SameFileProblem(const FileRoles& files) {
     for (const RoleFile& w : files.writes) {
         const Named written = Identify(w, true);
         for (const Named& r : read) {
-            if (SameRegularFile(written.id, r.id))
+            if (SameRegularFile(written.id, r.id) || (!written.key.empty() && written.key == r.key))
                 return written.what + " is " + r.what +
                        "; writing it would destroy what is read from it";
         }

@@ -49,6 +49,7 @@ StagedWrite::StagedWrite(const std::string& path, Writer writer) : name_(path) {
         file_ = stdout;
         return;
     }
+    if (const std::string why = UnwritableName(path); !why.empty()) Fail(why);
     const FileIdentity id = IdentifyPath(path);
     if (id.kind == FileIdentity::kDirectory) Fail("it is a directory");
     if (id.kind == FileIdentity::kOther || IsDevicePath(path)) {

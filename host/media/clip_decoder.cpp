@@ -25,6 +25,8 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     // video would start at zero apart from the sound, and the raw
     // encoder's time base is 1 / frame rate unless told otherwise.
     if (timed) args.push_back("-copyts");
+    const std::vector<std::string> literal = InputOptions(clip, input);
+    args.insert(args.end(), literal.begin(), literal.end());
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});

@@ -115,6 +115,12 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
                         (ext.empty() ? request.output + " has no extension to choose a container by"
                                      : "no default video encoder for \"" + ext + "\" files") +
                             ": use .mp4, .mov, .mkv or .nut, or give encoder options after --");
+    // ffmpeg picks the container by the name it writes, the staged one.
+    if (ext.empty() && OptionValue(request.videoOptions, {"-f"}).empty())
+        throw HostError(kExitUsage,
+                        request.output +
+                            " has no extension to choose a container by: use .mp4, "
+                            ".mov, .mkv or .nut, or -f FORMAT among the encoder options");
     const std::vector<std::string>& video = userVideo ? request.videoOptions : container->video;
 
     // libx264 takes only even sizes where the chroma is subsampled.
@@ -151,7 +157,10 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     // the source has them: -copyts here and in the decoder.
     a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", "-copyts"};
     a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
-    a.insert(a.end(), {"-f", "nut", "-i", "pipe:0", "-i", MediaPath(request.input)});
+    a.insert(a.end(), {"-f", "nut", "-i", "pipe:0"});
+    const std::vector<std::string> literal = InputOptions(clip, request.input);
+    a.insert(a.end(), literal.begin(), literal.end());
+    a.insert(a.end(), {"-i", MediaPath(request.input)});
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
         // column and row repeated where its padded size is larger.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -48,6 +49,10 @@ Rational ParseRational(const std::string& text, char sep = '/') {
     char* end = nullptr;
     r.num = std::strtoll(text.c_str(), &end, 10);
     r.den = std::strtoll(text.c_str() + slash + 1, &end, 10);
+    // ffmpeg's rationals are of 32-bit parts; larger ones would overflow
+    // the products that compare two of them.
+    if (r.num > INT32_MAX || r.den > INT32_MAX || r.num < -INT32_MAX || r.den < -INT32_MAX)
+        return {};
     return r;
 }
 
@@ -65,10 +70,29 @@ double ClockSeconds(const std::string& text) {
     int h = 0, m = 0;
     double sec = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%lf%c", &h, &m, &sec, &end) != 3 || h < 0 || m < 0 ||
+    if (std::sscanf(text.c_str(), "%6d:%6d:%lf%c", &h, &m, &sec, &end) != 3 || h < 0 || m < 0 ||
         sec < 0)
         return -1;
     return h * 3600.0 + m * 60.0 + sec;
+}
+
+// ffprobe's rotation, counter-clockwise degrees ("-90", "90.00"); 0 for
+// any other text.
+double Angle(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(v) ? v : 0;
+}
+
+// As ffmpeg turns the frames: the nearest quarter turn within a degree of
+// the angle (counter-clockwise, 0, 90, 180 or 270); any other angle keeps
+// the size.
+int QuarterTurn(double angle) {
+    double clockwise = -angle;
+    clockwise -= 360 * std::floor(clockwise / 360 + 0.9 / 360);
+    for (const int turn : {90, 180, 270})
+        if (std::fabs(clockwise - turn) < 1.0) return 360 - turn;
+    return 0;
 }
 
 double Seconds(const Fields& f, const std::string& key) {
@@ -91,7 +115,7 @@ std::vector<std::string> VideoStreamProbe(const std::string& program, const Clip
     std::vector<std::string> args = {program, "-v", "error", "-select_streams",
                                      std::to_string(clip.videoIndex)};
     args.insert(args.end(), asked.begin(), asked.end());
-    args.insert(args.end(), {"-of", "flat", MediaPath(input)});
+    args.insert(args.end(), {"-of", "flat", "-pattern_type", "none", MediaPath(input)});
     return args;
 }
 
@@ -122,11 +146,22 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
             "color_primaries,color_transfer,field_order:"
             "stream_disposition=attached_pic:stream_side_data_list:"
-            "stream_tags=rotate,DURATION,timecode,alpha_mode,filename:format=duration,"
-            "start_time",
+            "stream_tags=DURATION,timecode,alpha_mode,filename:format=duration,"
+            "start_time,format_name",
             "-of",
             "flat",
+            "-pattern_type",
+            "none",
             MediaPath(input)};
+}
+
+bool ReadsAsPattern(const std::string& name) {
+    return name.find_first_of("%*?[]{}") != std::string::npos;
+}
+
+std::vector<std::string> InputOptions(const ClipInfo& clip, const std::string& input) {
+    if (clip.formatName != "image2" || !ReadsAsPattern(input)) return {};
+    return {"-pattern_type", "none"};
 }
 
 ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
@@ -171,16 +206,15 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.storedWidth = static_cast<int>(Integer(v, "width", 0));
     clip.storedHeight = static_cast<int>(Integer(v, "height", 0));
     // The display matrix's angle, in whichever entry of the side data it
-    // comes, else the older rotate tag (the other way round).
-    long long angle = 0;
+    // comes; ffmpeg turns the frames by it alone, not by a rotate tag.
+    double angle = 0;
     const std::string sideData = "side_data_list.side_data.", rotation = ".rotation";
     for (auto it = v.lower_bound(sideData);
          angle == 0 && it != v.end() && it->first.compare(0, sideData.size(), sideData) == 0; ++it)
         if (it->first.size() > rotation.size() &&
             it->first.compare(it->first.size() - rotation.size(), rotation.size(), rotation) == 0)
-            angle = Integer(v, it->first, 0);
-    if (angle == 0) angle = -Integer(v, "tags.rotate", 0);
-    clip.rotation = static_cast<int>(((angle % 360) + 360) % 360);
+            angle = Angle(it->second);
+    clip.rotation = QuarterTurn(angle);
     const bool quarter = clip.rotation == 90 || clip.rotation == 270;
     clip.width = quarter ? clip.storedHeight : clip.storedWidth;
     clip.height = quarter ? clip.storedWidth : clip.storedHeight;
@@ -210,6 +244,7 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     clip.colorSpace = Text(v, "color_space");
     clip.colorPrimaries = Text(v, "color_primaries");
     clip.colorTransfer = Text(v, "color_transfer");
+    clip.formatName = Text(format, "format_name");
     return clip;
 }
 
@@ -296,6 +331,9 @@ ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
         // ffprobe says why: "Picture size 30000x30000 is invalid".
         const std::string tail = probe.ErrorTail();
         const auto at = tail.find("Picture size ");
+        // A stream that opened but gave nothing: ffprobe's reason, where it says one.
+        if (at == std::string::npos && !probe.ErrorTail(1).empty())
+            throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));
         if (at == std::string::npos) throw;
         const auto end = tail.find(" is invalid", at);
         throw HostError(

@@ -47,6 +47,7 @@ struct ClipInfo {
     Rational pixelAspect;
     std::string colorRange, colorSpace, colorPrimaries, colorTransfer;  // "" unknown
     std::vector<StreamInfo> streams;  // every stream, the video one too
+    std::string formatName;           // ffprobe's name of the demuxer: "mov,mp4,...", "image2"
 
     // The stream at videoIndex; an empty one when there is none.
     const StreamInfo& video() const;
@@ -59,6 +60,16 @@ struct ClipInfo {
 // The ffprobe command line, its program name first, in words that every
 // ffprobe from 4.1 on takes: it needs no question about the version first.
 std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input);
+
+// Whether ffmpeg's picture reader would take the name for a pattern of
+// names (img%d.png, img*.png, img[1].png) rather than the file it is.
+bool ReadsAsPattern(const std::string& name);
+
+// What ffmpeg needs before "-i" to read INPUT as the one file it names:
+// "-pattern_type none" where the probe found a picture and the name reads
+// as a pattern. ffmpeg refuses the option for any other kind of input;
+// ffprobe takes it for any, and always gets it.
+std::vector<std::string> InputOptions(const ClipInfo& clip, const std::string& input);
 
 // Reads ffprobe's flat output. Throws HostError(kExitData) when the clip
 // has no video stream.

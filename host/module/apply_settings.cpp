@@ -11,6 +11,9 @@
 
 namespace {
 
+// A host's settings file holds a few sections of a few keys.
+constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
 struct Applier {
     PluginHost& host;
     bool unchecked;
@@ -90,7 +93,7 @@ struct Applier {
     void ApplyFile(const std::string& file) {
         std::vector<unsigned char> bytes;
         try {
-            bytes = ReadFileBytes(file);
+            bytes = ReadFileBytes(file, kMaxSettingsFileBytes);
         } catch (const HostError& e) {
             throw HostError(e.code(), std::string("settings file: ") + e.what());
         }

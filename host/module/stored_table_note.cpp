@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kMaxDirectory = kStoredTableMaxDirectory;
 constexpr char kIdentity[] = "; the table maps every value to itself";
+// A gamma.ini of 256 keys and comments is a few KiB.
+constexpr std::size_t kMaxCheckedBytes = std::size_t{16} << 20;
 
 struct Directory {
     std::string path;  // UTF-8
@@ -42,9 +44,12 @@ std::string FileProblem(const std::string& path) {
     const FileIdentity id = IdentifyPath(path);
     if (id.kind == FileIdentity::kMissing) return std::string("there is no such file") + kIdentity;
     if (id.kind == FileIdentity::kDirectory) return std::string("it is a directory") + kIdentity;
+    // The plug-in reads only a regular file, and any size of one; a larger
+    // one than a host would write is left to it unchecked.
+    if (id.kind != FileIdentity::kRegular || id.size > kMaxCheckedBytes) return "";
     std::vector<unsigned char> bytes;
     try {
-        bytes = ReadFileBytes(path);
+        bytes = ReadFileBytes(path, kMaxCheckedBytes);
     } catch (const HostError& e) {
         return e.what() + std::string(kIdentity);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/system/text_lines.h"
+
 std::string SvgNumber(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.1f", v);
@@ -10,7 +12,8 @@ std::string SvgNumber(double v) {
 
 std::string SvgEscape(const std::string& s) {
     std::string out;
-    for (char c : s) {
+    // XML holds no control characters but the newline and the tab.
+    for (char c : Printable(s)) {
         if (c == '&')
             out += "&amp;";
         else if (c == '<')

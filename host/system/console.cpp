@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/system/terminal.h"
+#include "host/system/text_lines.h"
 
 namespace {
 
@@ -12,19 +13,20 @@ constinit bool gQuiet = false;
 
 void SetQuiet(bool quiet) { gQuiet = quiet; }
 
-void ReportError(const std::string& message) { PrintError("gammahost: " + message); }
+// Messages carry names, tags and a child's words: shown escaped.
+void ReportError(const std::string& message) { PrintError(Printable("gammahost: " + message)); }
 
-void Warn(const std::string& text) { PrintError("gammahost: warning: " + text); }
+void Warn(const std::string& text) { PrintError(Printable("gammahost: warning: " + text)); }
 
 void Note(const std::string& text) {
-    if (!gQuiet) PrintError("gammahost: note: " + text);
+    if (!gQuiet) PrintError(Printable("gammahost: note: " + text));
 }
 
 void Summary(const std::string& text) {
-    if (!gQuiet) PrintError("gammahost: " + text);
+    if (!gQuiet) PrintError(Printable("gammahost: " + text));
 }
 
-void ErrorLine(const std::string& line) { PrintError(line); }
+void ErrorLine(const std::string& line) { PrintError(Printable(line)); }
 
 ProgressLine::ProgressLine(std::int64_t total)
     : shown_(!gQuiet && IsTerminal(stderr)), total_(total) {}

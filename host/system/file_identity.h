@@ -32,10 +32,21 @@ bool SameRegularFile(const FileIdentity& a, const FileIdentity& b);
 // to the file it names.
 std::string LinkTarget(const std::string& path);
 
-// A name that is a device by its form alone (Windows' \\.\ names, NUL):
-// written in place without a look at it. On POSIX systems no name is: what
+// A name that is a device by its form alone (Windows' \\.\NUL, \\.\COM1,
+// \\.\pipe\x, a reserved name in any folder): written in place without a
+// look at it. \\.\C:\dir\file is a file. On POSIX systems no name is: what
 // the file is decides (a regular file under /dev/shm is a file).
 bool IsDevicePath(const std::string& path);
+
+// Why a name cannot be written at all ("it is a volume, not a file"), or ""
+// for one that can: on Windows a whole volume or disk, a named NTFS stream
+// and a system name whose form says nothing of what it is.
+std::string UnwritableName(const std::string& path);
+
+// The file a Windows name leads to by its form alone, lower case
+// ("c:\dir\clip.mp4" for \\localhost\C$\dir\clip.mp4 or clip.mp4::$DATA),
+// for names whose file cannot be asked; "" on POSIX systems, where it can.
+std::string FileKey(const std::string& path);
 
 // For a name that is a stream (see FileIdentity::Stream): "in.fifo is a
 // FIFO, not a file"; "" for any other, a missing one too.

@@ -22,6 +22,7 @@ FileIdentity FromStat(const struct stat& st) {
                                                              : FileIdentity::kNoStream;
     id.device = st.st_dev;
     id.index = st.st_ino;
+    id.size = static_cast<std::uint64_t>(st.st_size);
     return id;
 }
 
@@ -97,3 +98,7 @@ std::string LinkTarget(const std::string& path) {
 }
 
 bool IsDevicePath(const std::string&) { return false; }
+
+std::string UnwritableName(const std::string&) { return ""; }
+
+std::string FileKey(const std::string&) { return ""; }

@@ -5,6 +5,7 @@
 
 #include "host/system/stream_handle_windows.h"
 #include "host/system/wide_text_windows.h"
+#include "host/system/windows_path_form.h"
 
 namespace {
 
@@ -55,16 +56,24 @@ FileIdentity IdentifyHandle(HANDLE h) {
     return id;
 }
 
+WindowsPathForm FormOf(const std::string& path) {
+    return ClassifyWindowsPath(Narrow(FullWidePath(path)));
+}
+
+bool IsFileForm(WindowsPathForm::Kind kind) {
+    return kind == WindowsPathForm::kFile || kind == WindowsPathForm::kStream;
+}
+
 }  // namespace
 
 FileIdentity IdentifyPath(const std::string& path) {
     FileIdentity id;
     const std::wstring w = FullWidePath(path);
     // Devices and pipes are never opened just to look at them.
-    if (w.rfind(L"\\\\.\\", 0) == 0) {
+    if (const WindowsPathForm form = ClassifyWindowsPath(Narrow(w)); !IsFileForm(form.kind)) {
         id.kind = FileIdentity::kOther;
-        id.stream = _wcsnicmp(w.c_str(), L"\\\\.\\pipe\\", 9) == 0 ? FileIdentity::kFifo
-                                                                   : FileIdentity::kDevice;
+        id.stream =
+            form.kind == WindowsPathForm::kPipe ? FileIdentity::kFifo : FileIdentity::kDevice;
         return id;
     }
     const HANDLE h =
@@ -84,4 +93,22 @@ FileIdentity IdentifyStream(std::FILE* stream) { return IdentifyHandle(StreamHan
 
 std::string LinkTarget(const std::string& path) { return path; }
 
-bool IsDevicePath(const std::string& path) { return FullWidePath(path).rfind(L"\\\\.\\", 0) == 0; }
+bool IsDevicePath(const std::string& path) { return !IsFileForm(FormOf(path).kind); }
+
+std::string UnwritableName(const std::string& path) {
+    switch (FormOf(path).kind) {
+        case WindowsPathForm::kVolume:
+            return "it is a volume or disk, not a file";
+        case WindowsPathForm::kStream:
+            return "it names a stream of a file, which cannot be written apart from the file";
+        case WindowsPathForm::kUnknown:
+            return "it is a system name that does not say which file it is";
+        default:
+            return "";
+    }
+}
+
+std::string FileKey(const std::string& path) {
+    const WindowsPathForm form = FormOf(path);
+    return IsFileForm(form.kind) ? form.key : "";
+}

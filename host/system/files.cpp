@@ -1,5 +1,6 @@
 #include "host/system/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,7 +29,15 @@ std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size) {
     return got;
 }
 
-bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why) {
+std::string ByteCount(std::size_t bytes) {
+    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+bool LoadFileBytes(const std::string& path, std::size_t limit, std::string* bytes,
+                   std::string* why) {
     const bool standard = IsStandardStream(path);
     if ((standard ? IdentifyStream(stdin) : IdentifyPath(path)).kind == FileIdentity::kDirectory) {
         *why = "it is a directory";
@@ -41,22 +50,32 @@ bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why
     }
     bytes->clear();
     std::size_t got = 0;
+    bool tooLarge = false;
     for (;;) {
-        bytes->resize(got + kReadChunk);
-        const std::size_t n = ReadUpTo(f, bytes->data() + got, kReadChunk);
+        // One byte past the limit tells a file of exactly limit bytes apart.
+        const std::size_t want = std::min(kReadChunk, limit + 1 - got);
+        bytes->resize(got + want);
+        const std::size_t n = ReadUpTo(f, bytes->data() + got, want);
         got += n;
-        if (n < kReadChunk) break;
+        if (got > limit) {
+            tooLarge = true;
+            break;
+        }
+        if (n < want) break;
     }
-    bytes->resize(got);
-    const bool failed = std::ferror(f) != 0;
-    if (failed) *why = ErrorText(errno);
+    bytes->resize(std::min(got, limit));
+    const bool failed = tooLarge || std::ferror(f) != 0;
+    if (tooLarge)
+        *why = "it is larger than " + ByteCount(limit);
+    else if (failed)
+        *why = ErrorText(errno);
     if (!standard) std::fclose(f);
     return !failed;
 }
 
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+std::vector<unsigned char> ReadFileBytes(const std::string& path, std::size_t limit) {
     std::string bytes, why;
-    if (!LoadFileBytes(path, &bytes, &why))
+    if (!LoadFileBytes(path, limit, &bytes, &why))
         throw HostError(
             kExitData,
             "cannot read " + (IsStandardStream(path) ? "standard input" : path) + ": " + why);

@@ -25,13 +25,18 @@ std::size_t ReadUpTo(std::FILE* stream, void* buffer, std::size_t size);
 bool StreamSize(std::FILE* stream, std::uint64_t* size);
 bool SeekStream(std::FILE* stream, std::uint64_t offset);
 
-// Reads the whole file ("-": standard input) into bytes. On failure
-// returns false with the reason ("No such file or directory", "it is a
-// directory", ...) in why.
-bool LoadFileBytes(const std::string& path, std::string* bytes, std::string* why);
+// Reads the whole file ("-": standard input) into bytes, refusing one of
+// more than limit bytes as the read passes it (so that a pipe works, and
+// /dev/zero ends). On failure returns false with the reason ("No such file
+// or directory", "it is a directory", "it is larger than 1 MiB", ...) in why.
+bool LoadFileBytes(const std::string& path, std::size_t limit, std::string* bytes,
+                   std::string* why);
 
 // The same, or HostError(kExitData) naming the file and the reason.
-std::vector<unsigned char> ReadFileBytes(const std::string& path);
+std::vector<unsigned char> ReadFileBytes(const std::string& path, std::size_t limit);
+
+// "1 MiB", "64 KiB", "300 bytes".
+std::string ByteCount(std::size_t bytes);
 
 // Renames over an existing file, replacing it in one step. Returns false
 // with errno set when it fails.

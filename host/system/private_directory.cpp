@@ -29,8 +29,10 @@ std::string Utf8(const std::filesystem::path& p) {
 
 std::filesystem::path TemporaryBase() {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) Fail("no temporary directory: " + ec.message());
+    std::filesystem::path base = SystemTemporaryDirectory(ec);
+    if (ec)
+        Fail("the temporary directory " + Utf8(base) + " cannot be used: " + ec.message() +
+             "; set " + kTemporaryDirectoryVariable + " to one that can");
     if (!ShortAscii(base)) base = ShortPathForm(base);
     if (!ShortAscii(base))
         Fail("the temporary directory " + Utf8(base) + " is not a short ASCII path; set " +

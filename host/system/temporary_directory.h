@@ -3,9 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 // "TMP" on Windows, "TMPDIR" elsewhere.
 extern const char kTemporaryDirectoryVariable[];
+
+// The system's temporary directory: on POSIX systems TMPDIR unless it is
+// unset or empty, else /tmp, as mktemp and the shells take it; on Windows
+// what GetTempPathW says. Sets ec when it is no directory.
+std::filesystem::path SystemTemporaryDirectory(std::error_code& ec);
 
 // The 8.3 form of a path where the system keeps one (Windows), which is
 // plain ASCII; elsewhere, and when it has none, the path as it is.

@@ -9,6 +9,14 @@
 
 const char kTemporaryDirectoryVariable[] = "TMPDIR";
 
+std::filesystem::path SystemTemporaryDirectory(std::error_code& ec) {
+    const char* set = std::getenv(kTemporaryDirectoryVariable);
+    const std::filesystem::path dir = set != nullptr && *set != '\0' ? set : "/tmp";
+    if (!std::filesystem::is_directory(dir, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    return dir;
+}
+
 std::filesystem::path ShortPathForm(const std::filesystem::path& path) { return path; }
 
 std::filesystem::path MakeFreshDirectory(const std::filesystem::path& base) {

@@ -11,6 +11,10 @@
 
 const char kTemporaryDirectoryVariable[] = "TMP";
 
+std::filesystem::path SystemTemporaryDirectory(std::error_code& ec) {
+    return std::filesystem::temp_directory_path(ec);
+}
+
 std::filesystem::path ShortPathForm(const std::filesystem::path& path) {
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);

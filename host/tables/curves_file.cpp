@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int kMinPoints = 2, kMaxPoints = 19;
+// An image editor's curves file holds a few curves of a few points: well
+// under a KiB.
+constexpr std::size_t kMaxCurvesFileBytes = std::size_t{1} << 20;
 
 class Words {
   public:
@@ -53,7 +56,7 @@ std::string ParseCurvesFile(const std::string& bytes, std::vector<KeyPoint>* poi
 
 std::vector<KeyPoint> ReadCurvesFile(const std::string& path) {
     std::string bytes, why;
-    if (!LoadFileBytes(path, &bytes, &why))
+    if (!LoadFileBytes(path, kMaxCurvesFileBytes, &bytes, &why))
         throw HostError(kExitData, "cannot read curves file " + path + ": " + why);
     std::vector<KeyPoint> points;
     const std::string error = ParseCurvesFile(bytes, &points);

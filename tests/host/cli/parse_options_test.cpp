@@ -55,6 +55,16 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ":5"}, "bad --at"},
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "s"}, "bad --at"},
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:02s"}, "bad --at"},
+        // Each of these ffmpeg refuses, or reads as another time.
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "."}, "bad --at \".\""},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1:."}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "1::2"}, "bad --at"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "00:99:99"}, "0 to 59"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "75:00"}, "0 to 59"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "0:0:123"}, "0 to 59"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "99999999999999999999"},
+         "too large"},
+        {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "999999:00:00"}, "too large"},
         {{"filter", "m.dll", "in.mp4", "out.mp4", "--ffmpeg", ""}, "--ffmpeg needs"},
     };
     for (const BadLine& c : cases) {
@@ -101,7 +111,7 @@ TEST(Options, FilterLine) {
     ASSERT_EQ(o.settings.sets.size(), 1u);
     // Everything after "--" is the encoder's, even what looks like ours.
     EXPECT_EQ(o.encoderOptions, (std::vector<std::string>{"-c:v", "ffv1", "--set", "x"}));
-    for (const char* at : {"12", "12.5", ".5", "1:02.5", "01:02:03.25"}) {
+    for (const char* at : {"12", "12.5", "12.", "1:02.5", "01:02:03.25", "0000000000012"}) {
         EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
                   at);
     }
@@ -109,6 +119,9 @@ TEST(Options, FilterLine) {
         EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", at}).at,
                   std::string(at, std::strlen(at) - 1));
     }
+    // ffmpeg wants a digit before the point.
+    EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ".5"}).at,
+              "0.5");
 }
 
 TEST(Options, RunLine) {

@@ -41,6 +41,8 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=f=440:d=1) -metadata title=He
   -c:v libx264 -pix_fmt yuv420p -c:a aac av.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p silent.mp4
 ff -i av.mp4 -c copy -metadata:s:v:0 rotate=90 rotated.mp4
+# A ROTATE tag in Matroska, which no ffmpeg turns the frames by; an odd height.
+ff $(lavfi testsrc=s=64x47:r=25:d=0.2) -pix_fmt yuv422p -c:v ffv1 -metadata:s:v:0 ROTATE=90 rotate-tag.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf setsar=8/9 -c:v libx264 -pix_fmt yuv420p anamorphic.mp4
 ff $(lavfi testsrc2=s=64x48:r=30:d=2) -vf "select='not(between(mod(n,10),3,6))'" -fps_mode vfr \
   -c:v libx264 uneven.mp4
@@ -254,6 +256,12 @@ row "rotation metadata: frames filtered upright" 0 '' \
   'gh filter "$M" rotated.mp4 upright.mp4 --quiet' \
   '[ "$(probe upright.mp4 stream=width,height | head -2 | tr "\n" x)" = 48x64x ] &&
    [ -z "$(probe upright.mp4 stream_side_data=rotation)" ]'
+row "a Matroska ROTATE tag turns nothing, as in ffmpeg" 0 '' \
+  'gh filter "$M" rotate-tag.mkv tag-out.mp4 --quiet' \
+  '[ "$(probe tag-out.mp4 stream=width,height | head -2 | tr "\n" x)" = 64x48x ]'
+row "preview: a Matroska ROTATE tag turns nothing" 0 '64x47, before and after' \
+  'gh preview "$M" rotate-tag.mkv --output tag.png' \
+  '[ "$(probe tag.png stream=width,height | tr "\n" x)" = 128x47x ]'
 row "pixels that are not square keep their shape" 0 '' \
   'gh filter "$M" anamorphic.mp4 anamorphic-out.mkv --quiet' \
   '[ "$(probe anamorphic-out.mkv stream=sample_aspect_ratio)" = 8:9 ]'
@@ -345,9 +353,49 @@ row "preview: the middle of a video that starts 11 ms after its sound" 0 'frame 
 row "preview: no frame past the end" 1 'no frame at 30 s in av.mp4 (it lasts 1.' \
   'gh preview "$M" av.mp4 --output late.png --at 30' '[ ! -e late.png ]'
 row "preview: a time that is no time" 2 'bad --at "1h"' 'gh preview "$M" av.mp4 --output x.png --at 1h'
+# Times ffmpeg would refuse in its own words, or read as another time.
+while read -r at text; do
+  row "preview: --at $at is no time" 2 "bad --at \"$at\": $text" \
+    'gh preview "$M" av.mp4 --output x.png --at '"$at" '[ ! -e x.png ]'
+done << 'CASES'
+. expected seconds
+1:. expected seconds
+00:99:99 minutes and seconds are 0 to 59
+99999999999999999999 too large
+CASES
 row "filter: an image-sequence pattern as OUTPUT, refused before anything is written" 2 \
   'is a pattern that ffmpeg would write as a sequence of pictures' \
   'gh filter "$M" av.mp4 "seq%03d.png" -- -c:v png' '[ -z "$(ls | grep -e "^seq" -e "\.part")" ]'
+# INPUT is the file it names: a white picture named img%d.png beside a black
+# img1.png, which ffmpeg's picture reader would take by the pattern.
+ff $(lavfi color=white:s=16x16) -frames:v 1 -update 1 white.png
+ff $(lavfi color=black:s=16x16) -frames:v 1 -update 1 img1.png
+cp white.png 'img%d.png' && cp white.png 'img[1].png'
+all_white() { "$system_ffmpeg" -v error -i "$1" -f rawvideo -pix_fmt gray - | tr -d '\377' | [ "$(wc -c)" -eq 0 ]; }
+while read -r name; do
+  row "levels: INPUT $name is that file, not a pattern" 0 '*' \
+    'gh levels "'"$name"'"' 'out_line "  minimum   255"'
+done << 'CASES'
+img%d.png
+img[1].png
+CASES
+row "filter: INPUT img%d.png is that file, not a pattern" 0 '*' \
+  'gh filter "$M" "img%d.png" pattern.mkv --quiet -- -c:v ffv1' 'all_white pattern.mkv'
+row "preview: INPUT img%d.png is that file, not a pattern" 0 '*' \
+  'gh preview "$M" "img%d.png" --output pattern.png' \
+  '"$system_ffmpeg" -v error -i pattern.png -vf crop=16:2:0:14 -f rawvideo -pix_fmt gray - |
+   tr -d "\377" | [ "$(wc -c)" -eq 0 ]'
+row "an INPUT with pattern characters that does not exist: ffprobe's reason" 1 'cannot read nothing*.png' \
+  'gh levels "nothing*.png"'
+# Tags and names from a clip reach the screen with their control characters
+# escaped: an attachment named to set the window title, a timecode that
+# clears the screen.
+ff -i av.mp4 -c copy -metadata:s:v:0 timecode="$(printf '\033[2J')" -attach notes.txt \
+  -metadata:s:t:0 mimetype=text/plain -metadata:s:t:0 filename="$(printf 'f\033]0;title\007.ttf')" \
+  hostile.mkv
+row "control characters from a clip are shown escaped" 0 'attachment 2 (f\x1B]0;title\x07.ttf)' \
+  'gh filter "$M" hostile.mkv hostile.mp4 --quiet' \
+  'grep -qF "timecode \"\\x1B[2J\"" stderr.txt && ! grep -q "$(printf "[\033\007]")" stderr.txt'
 row "levels: a raw file without --size is told about --size" 1 'raw yuyv422 frames are read with --size WxH' \
   'head -c 3000 /dev/urandom > noise.yuv && gh levels noise.yuv'
 row "levels --sample on /dev/zero: refused, not read for ever" 2 '--sample needs a file to pick frames from' \
@@ -388,6 +436,15 @@ row "an input that is no clip" 1 'cannot read notes.txt: Invalid data found' \
 row "an input without video" 1 'song.m4a has no video stream' 'gh filter "$M" song.m4a none.mp4'
 row "output equal to input" 2 'is the input path same.mp4' \
   'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 ./same.mp4' 'cmp same.mp4 av.mp4'
+# Windows' \\.\X:\ form names an ordinary file, here through Wine's drive Z:.
+dotted() { echo "\\\\.\\Z:${PWD//\//\\}\\$1"; }
+row --wine "a \\.\ OUTPUT naming the input: refused" 2 'is the input path same.mp4' \
+  'cp av.mp4 same.mp4 && gh filter "$M" same.mp4 "$(dotted same.mp4)"' 'cmp same.mp4 av.mp4'
+row --wine "a \\.\ --plot naming the clip: refused" 2 'is the input path same.mp4' \
+  'gh levels same.mp4 --plot "$(dotted same.mp4)"' 'cmp same.mp4 av.mp4'
+row --wine "a \\.\ OUTPUT of another file: staged and checked" 0 '' \
+  'gh filter "$M" av.mp4 "$(dotted dotted.mp4)" --quiet' \
+  '[ "$(probe dotted.mp4 stream=nb_frames | head -1)" = 25 ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "ffmpeg failing: its last lines, nothing under OUTPUT, no leftovers" 1 'Unknown encoder' \
   'echo old > kept.mp4 && gh filter "$M" av.mp4 kept.mp4 -y -- -c:v no-such-encoder' \
   'grep -q "ffmpeg failed (exit code" stderr.txt && [ "$(cat kept.mp4)" = old ] &&
@@ -407,6 +464,11 @@ row "an extension without a default encoder" 2 'no default video encoder for ".a
 row "an OUTPUT without an extension" 2 'out has no extension to choose a container by' \
   'gh filter "$M" av.mp4 out' '[ ! -e out ]'
 row "-- with nothing after it" 2 'no encoder options after --' 'gh filter "$M" av.mp4 out.mkv --'
+row "an OUTPUT without an extension, with encoder options" 2 'noext has no extension to choose a container by' \
+  'gh filter "$M" av.mp4 noext -- -c:v ffv1' '[ ! -e noext ] && [ -z "$(ls | grep gammahost-)" ]'
+row "an OUTPUT without an extension, its format given" 0 '' \
+  'gh filter "$M" av.mp4 noext --quiet -- -c:v ffv1 -f matroska' \
+  '[ "$(probe noext stream=codec_name | head -1)" = ffv1 ]'
 # SIGTERM, or under Wine Ctrl+C (Windows has no SIGTERM), which a
 # background job ignores unless it is given back, once the encoder writes.
 row "an interrupted run leaves nothing, said so, ending as the interrupt does" "$(on_wine && echo 58 || echo 143)" \

@@ -1,6 +1,7 @@
 // A stand-in for ffprobe that answers gammahost's two invocations for a
 // stand-in clip (see child_program.h) as ffprobe's flat output does: what
-// the clip holds, and the count of its video packets (-count_packets); and
+// the clip holds, and the count of its video packets (-count_packets), each
+// with -pattern_type none; and
 // -version (see fake_version.h). Where it pretends 4.1 it refuses the
 // section stream_side_data, as 4.1 does.
 #include <cstring>
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
     LogArguments(args);
     const std::string release = FakeRelease("FAKE_FFPROBE_VERSION");
     if (args.size() == 2 && args[1] == "-version") return PrintFakeVersion("ffprobe", release);
+    // Every question reads INPUT as the file it names, never as a pattern.
+    const std::size_t given = args.size();
+    if (given < 4 || args[given - 3] != "-pattern_type" || args[given - 2] != "none") {
+        std::fprintf(stderr, "fake ffprobe: not the invocation it knows (no -pattern_type none)\n");
+        return 1;
+    }
+    args.erase(args.end() - 3, args.end() - 1);
     const bool count = args.size() == 11 && args[3] == "-select_streams" &&
                        args[5] == "-count_packets" && args[7] == "stream=nb_read_packets";
     if (count) args.erase(args.begin() + 3, args.begin() + 6);

@@ -255,6 +255,27 @@ row "levels: --plot names its input: refused, input intact" 2 "the plot path lp.
 row "levels: --plot names the module: refused, module intact" 2 "the plot path $mod is the loaded module" \
   'gh levels in.raw --size 8x3 --module "./$mod" --plot "$mod"' \
   'same "$M" "$mod"'
+# Windows' \\.\X:\ form names an ordinary file, here through Wine's drive Z:.
+dotted() { echo "\\\\.\\Z:${PWD//\//\\}\\$1"; }
+row --wine "a \\.\ OUTPUT naming the input: refused, input intact" 2 "is the input path dot.raw" \
+  'cp in.raw dot.raw && gh run "$M" --size 8x3 --input dot.raw --output "$(dotted dot.raw)"' \
+  'same in.raw dot.raw'
+row --wine "a \\.\ OUTPUT naming the settings file: refused" 2 "is the settings file dot.ini" \
+  'cp host.ini dot.ini && gh ini "$M" --settings dot.ini --output "$(dotted dot.ini)"' \
+  'same host.ini dot.ini'
+row --wine "a \\.\ OUTPUT naming the gamma.ini read: refused" 2 "is the stored table" \
+  'mkdir -p dotstored && cd dotstored && gh ini "$M" --set Gamma=2.2 --output gamma.ini &&
+   cp gamma.ini kept.ini && gh ini "$M" --set bUseStoredTable=1 --output "$(dotted gamma.ini)"' \
+  'same dotstored/kept.ini dotstored/gamma.ini'
+row --wine "a \\.\ OUTPUT of another file: staged, written, nothing beside it" 0 '' \
+  'echo old > dotnew.ini && gh ini "$M" --set Gamma=2.2 --output "$(dotted dotnew.ini)"' \
+  'gh ini "$M" --set Gamma=2.2 | same - dotnew.ini && [ -z "$(ls | grep gammahost-)" ]'
+row --wine "an input's own stream as OUTPUT: refused" 2 "is the input path dot.raw" \
+  'gh run "$M" --size 8x3 --input dot.raw --output "dot.raw::\$DATA"' 'same in.raw dot.raw'
+row --wine "a stream of a file as OUTPUT: refused, nothing made" 1 "it names a stream of a file" \
+  'gh ini "$M" --output "other.ini:extra"' '[ ! -e other.ini ] && [ -z "$(ls | grep gammahost-)" ]'
+row --wine "a whole volume as OUTPUT: refused" 1 'cannot write \\.\Z:: it is a volume or disk' \
+  'gh ini "$M" --output "\\\\.\\Z:"'
 while read -r cmd; do
   row "$cmd: --output names the curves file: refused" 2 "the output path c.acv is the curves file c.acv" \
     'cp in.raw c.acv && gh '"$cmd"' "$M" --acv c.acv --output c.acv' 'same in.raw c.acv'
@@ -339,6 +360,21 @@ row "a directory as --output" 1 "cannot write stored: it is a directory" \
   'gh ini "$M" --output stored'
 row "a closed output pipe is named" 1 "cannot write standard output: the reading end of the pipe was closed" \
   'gh run "$M" --size 64x16 --input zeros.raw | head -c 1 > /dev/null; exit ${PIPESTATUS[0]}'
+# Every result on a full standard output is a failure, help and the version too.
+while read -r args; do
+  row "a full standard output: $args" 1 "cannot write standard output" \
+    'gh '"$args"' > /dev/full'
+done << CASES
+--version
+--help
+help
+help run
+run --help
+info "\$M"
+table "\$M"
+ini "\$M"
+levels in.raw --size 8x3
+CASES
 # run never waits for frames typed at a terminal nor prints frames on one;
 # script(1) gives the host a terminal, a console under Wine.
 row "run refuses to write frames to a terminal" 0 '' \
@@ -364,6 +400,25 @@ row "too large" 2 "too large" 'gh run "$M" --size 20000x2'
 row "run without --size" 2 "--size WxH is required" 'gh run "$M"'
 row "unknown command" 2 "unknown command" 'gh frobnicate "$M"'
 row "missing settings file" 1 "settings file: cannot read missing.ini" 'gh table "$M" --settings missing.ini'
+row --native "an empty TMPDIR is /tmp, as for any program" 0 '' \
+  'TMPDIR= gh table "$M" --points "0/0 255/255"' 'out_line "128 128"'
+row --native "a TMPDIR that is no directory is named" 1 'the temporary directory in.raw cannot be used' \
+  'TMPDIR=in.raw gh table "$M" --points "0/0 255/255"'
+# Files read whole end at their kind's limit, however large they say they
+# are or grow: a sparse file, /dev/zero; a pipe of a small one still works.
+truncate -s 3G sparse.bin
+while read -r side option file text; do
+  only=; [ "$side" = both ] || only=$side
+  row $only "$option $file: refused at its limit" 1 "$text $file: it is larger than 1 MiB" \
+    'timeout 20 "${e2e_runner[@]}" "$e2e_host" table "$M" '"$option $file"
+done << 'CASES'
+both     --acv      sparse.bin  cannot read curves file
+both     --settings sparse.bin  settings file: cannot read
+--native --acv      /dev/zero   cannot read curves file
+--native --settings /dev/zero   settings file: cannot read
+CASES
+row --native "--settings from a pipe" 0 '' \
+  'gh table "$M" --settings <(cat host.ini)' 'out_same table "$M" --settings host.ini'
 
 # --- the command line's own conventions -----------------------------------------
 # The module installed with gammahost: beside the program, or for a program

@@ -55,6 +55,16 @@ cp "$dir/in clip.fake" "$accents/clé.fake"
 gh table "$M" --set Gamma=2.2 --set BlackLevel=16 > curve.txt
 export FAKE_FF_LOG=$PWD/calls.log
 
+# A video track whose frames ffprobe cannot read states no pixel format.
+printf 'fakeclip 6 4 unknown 25/1\n' > noformat.fake
+while read -r name command; do
+  row "$name: a video stream without a readable frame" 1 \
+    'noformat.fake: its video stream holds no frame that ffprobe can read' "$command"' --ffmpeg "$tools"'
+done << 'CASES'
+filter  gh filter "$M" noformat.fake noformat.mkv
+preview gh preview "$M" noformat.fake --output noformat.png
+levels  gh levels noformat.fake
+CASES
 row "filter: frames through both pipes, paths with spaces" 0 '' \
   'rm -f calls.log && gh filter "$M" "$dir/in clip.fake" "$dir/out clip.mkv" --ffmpeg "$tools" --quiet --set Gamma=2.2 --set BlackLevel=16' \
   'mapped "$dir/in clip.fake" "$dir/out clip.mkv" 6 4 36 curve.txt &&

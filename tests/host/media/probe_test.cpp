@@ -71,6 +71,8 @@ TEST(ParseProbe, TheVideosLength) {
         {"the container's, when nothing else", video + "format.duration=\"4.0\"\n", 4, 0, 100},
         {"a tag that is no clock time", video + "streams.stream.0.tags.DURATION=\"soon\"\n", -1, 0,
          -1},
+        {"a tag of more hours than a number holds",
+         video + "streams.stream.0.tags.DURATION=\"99999999999999999999:00:00.0\"\n", -1, 0, -1},
         {"a video that starts after its sound",
          video + "streams.stream.0.duration=\"2.0\"\nstreams.stream.0.start_time=\"1.000000\"\n"
                  "format.start_time=\"0.989000\"\n",
@@ -100,10 +102,36 @@ TEST(ParseProbe, Variants) {
         long long frames;
         bool variable;
     } cases[] = {
-        {"rotate tag of older files",
+        // ffmpeg turns frames by the display matrix alone.
+        {"a rotate tag alone turns nothing",
          "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
          "streams.stream.0.height=4\nstreams.stream.0.tags.rotate=\"90\"\n",
+         0, 6, 4, 0, -1, false},
+        {"a rotate tag of the lowest integer",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.tags.rotate=\"-9223372036854775808\"\n",
+         0, 6, 4, 0, -1, false},
+        {"a rotation within a degree of a quarter turn",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\nstreams.stream.0.side_data_list.side_data.0.rotation=-450.5\n",
          0, 4, 6, 270, -1, false},
+        {"an odd or huge rotation keeps the size",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.rotation=45\n",
+         0, 6, 4, 0, -1, false},
+        {"rates beyond ffmpeg's 32-bit parts are unknown",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.avg_frame_rate=\"9223372036854775807/3\"\n"
+         "streams.stream.0.r_frame_rate=\"5/9223372036854775807\"\n",
+         0, 6, 4, 0, -1, false},
+        {"a huge rotation",
+         "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+         "streams.stream.0.height=4\n"
+         "streams.stream.0.side_data_list.side_data.0.rotation=-9223372036854775808\n",
+         0, 6, 4, 0, -1, false},
         {"upside down keeps the size",
          "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
          "streams.stream.0.height=4\nstreams.stream.0.side_data_list.side_data.0.rotation=180\n",
