@@ -14,29 +14,19 @@
 # clip, so "an input that is no clip" is filtered. Under Wine every row
 # holds with npm's Windows ffmpeg.exe 4.1 and ffprobe.exe 5.1, those that
 # send signals or empty the PATH in a Windows form.
+#   clip_test.sh --make-clips DIR
+# makes the clips once into DIR; E2E_CLIPS=DIR then has each run start from a
+# copy of them, and E2E_SECTION=NAME runs one section, so that the sections
+# run side by side.
 set -u
 . "$(dirname "$0")/e2e_lib.sh"
-host=$1 M=$(realpath -- "$2") tools=${3:+$(realpath -- "$3")}
-shift $(($# < 3 ? $# : 3))
-e2e_setup "$host" "$@"
 system_ffmpeg=$(command -v ffmpeg) system_ffprobe=$(command -v ffprobe)
-# Under Wine the PATH gammahost searches is Windows', from WINEPATH.
-if on_wine; then
-  export WINEPATH="Z:${tools//\//\\}"
-elif [ -n "$tools" ]; then
-  PATH=$tools:$PATH
-fi
-# The programs gammahost runs, by the names it looks for, and a PATH
-# without them for COMMAND.
-exe=$(on_wine && echo .exe)
-tool() { if on_wine; then echo "$tools/$1.exe"; else command -v "$1"; fi; }
-without_path() { if on_wine; then WINEPATH= "$@"; else PATH=/nonexistent "$@"; fi; }
-
 ff() { "$system_ffmpeg" -nostdin -hide_banner -v error -y "$@"; }
-probe() { "$system_ffprobe" -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
 lavfi() { echo -f lavfi -i "$1"; }
+probe() { "$system_ffprobe" -v error -show_entries "$2" -of default=noprint_wrappers=1:nokey=1 "$1"; }
 
 # --- the clips ------------------------------------------------------------------
+make_clips() {
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=f=440:d=1) -metadata title=Hello \
   -c:v libx264 -pix_fmt yuv420p -c:a aac av.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -pix_fmt yuv420p silent.mp4
@@ -85,8 +75,31 @@ ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v libx264 -pix_fmt yu
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v ffv1 -c:a flac flac.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v ffv1 -c:a libopus opus.mkv
 echo "not a clip" > notes.txt
+}
+
+if [ "${1:-}" = --make-clips ]; then
+  rm -rf "$2" "$2.part" && mkdir -p "$2.part" && (cd "$2.part" && make_clips) && mv "$2.part" "$2"
+  exit
+fi
+host=$1 M=$(realpath -- "$2") tools=${3:+$(realpath -- "$3")}
+shift $(($# < 3 ? $# : 3))
+e2e_setup "$host" "$@"
+# Under Wine the PATH gammahost searches is Windows', from WINEPATH.
+if on_wine; then
+  export WINEPATH="Z:${tools//\//\\}"
+elif [ -n "$tools" ]; then
+  PATH=$tools:$PATH
+fi
+# The programs gammahost runs, by the names it looks for, and a PATH
+# without them for COMMAND.
+exe=$(on_wine && echo .exe)
+tool() { if on_wine; then echo "$tools/$1.exe"; else command -v "$1"; fi; }
+without_path() { if on_wine; then WINEPATH= "$@"; else PATH=/nonexistent "$@"; fi; }
+
+if [ -n "${E2E_CLIPS:-}" ]; then cp -R "$E2E_CLIPS/." . || exit 1; else make_clips; fi
 
 # --- the exactness check ------------------------------------------------------------
+section exactness
 # lutyuv with the curve: t = (v - B) / (W - B); 0 at t <= 0, 255 at t >= 1,
 # else pow(t, 1 / (G / 1000)) * 255 truncated.
 curve_expr() {  # GAMMA BLACK WHITE
@@ -146,6 +159,7 @@ row "exact: 4:2:2 chroma and an odd 721x577 frame kept whole" 0 '' \
    [ \"\$(probe oddout.nut stream=width,height | tr '\n' x)\" = 721x577x ]"
 
 # --- timing ---------------------------------------------------------------------------
+section timing
 # The video frames' times as ffprobe decodes them, one a line.
 video_times() { "$system_ffprobe" -v error -select_streams v:0 -show_entries frame=pts_time -of default=nw=1:nk=1 "$1"; }
 # How long the first frame comes after the sound starts, in ms; "none"
@@ -242,6 +256,7 @@ row --native "a FIFO as OUTPUT is written in place, and not read back" 0 '' \
   'same_times from-fifo.mkv cfr.nut'
 
 # --- one command, clip to clip -----------------------------------------------------------
+section commands
 row "mp4 in, mp4 out: every frame, the audio, the title" 0 '25 frames of 64x48 written to out.mp4' \
   'gh filter "$M" av.mp4 out.mp4 --set Gamma=1.6' \
   '[ "$(probe out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac " ] &&
@@ -285,14 +300,15 @@ row "odd size into H.264: padded, with a note" 0 'padded to 722x578' \
 # above; the 4:2:0 chroma is the source's as it was (its planes already
 # cover the odd size).
 row "odd size into lossless H.264: the luma's last column and row repeated, the chroma kept" 0 '' \
-  'gh filter "$M" odd.nut odd-qp0.mp4 --quiet --set Gamma=2.2 -- -c:v libx264 -qp 0 -pix_fmt yuv420p' \
-  'planes odd-qp0.mp4 gray padded.y && planes oddout.nut gray unpadded.y &&
+  'gh filter "$M" odd.nut odd-qp0.mp4 --quiet --set Gamma=2.2 -- -c:v libx264 -qp 0 -pix_fmt yuv420p &&
+   gh filter "$M" odd.nut odd-plain.nut --quiet --set Gamma=2.2' \
+  'planes odd-qp0.mp4 gray padded.y && planes odd-plain.nut gray unpadded.y &&
    ff -f rawvideo -pix_fmt gray -s 722x578 -i padded.y -vf crop=721:577:0:0 -f rawvideo cut.y && cmp cut.y unpadded.y &&
    od -An -v -tu1 -w722 padded.y | awk "
      { n = split(\$0, p, \" \"); if (p[n] != p[n - 1]) bad++ }
      NR % 578 == 0 && \$0 != last { bad++ }
      { last = \$0 } END { exit bad > 0 }" &&
-   planes odd-qp0.mp4 yuv420p padded.yuv && planes oddout.nut yuv420p unpadded.yuv &&
+   planes odd-qp0.mp4 yuv420p padded.yuv && planes odd-plain.nut yuv420p unpadded.yuv &&
    same_chroma_odd padded.yuv unpadded.yuv'
 row "10-bit source: converted, with a warning that --quiet keeps" 0 'converted to yuv422p' \
   'gh filter "$M" deep.nut deep-out.nut --quiet && grep -q "warning: " stderr.txt' '[ "$(probe deep-out.nut stream=pix_fmt)" = yuv422p ]'
@@ -328,6 +344,7 @@ row "progress on a terminal" 0 '*' \
   'screen_text tty.txt | grep -q "frame 25, "'
 
 # --- preview ---------------------------------------------------------------------
+section preview
 row "preview: two halves of the stored size, upright" 0 'before and after, written to p.png' \
   'gh preview "$M" rotated.mp4 --output p.png --at 0.2 --set BlackLevel=16' \
   '[ "$(probe p.png stream=width,height | tr "\n" x)" = 96x64x ]'
@@ -416,6 +433,7 @@ row "preview: seconds with their unit, and a clock time echoed as given" 0 'fram
 row "preview: --output is required" 2 '--output FILE is required' 'gh preview "$M" av.mp4'
 
 # --- errors --------------------------------------------------------------------------
+section errors
 row "no ffmpeg on the PATH" 1 "ffmpeg$exe was not found $(on_wine && echo "beside gammahost.exe or ")on the PATH: $(on_wine && echo get a Windows build of || echo install) ffmpeg" \
   'without_path gh filter "$M" av.mp4 none.mp4' '[ ! -e none.mp4 ]'
 # On Windows ffmpeg.exe and ffprobe.exe beside gammahost.exe come before
@@ -495,6 +513,7 @@ row "SIGKILL during filter: no ffmpeg left running, the old file kept" 137 '*' \
 
 
 # --- streams -------------------------------------------------------------------------
+section streams
 # Every stream of the source goes into OUTPUT where its container holds it,
 # or a warning says what is left out and why.
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi smptebars=s=32x24:r=25:d=1) -map 0 -map 1 \
@@ -572,6 +591,7 @@ row "streams: VP9 alpha, which ffmpeg's own decoder does not read: a warning" 0 
   'gh filter "$M" alpha.webm alpha-out.mkv --quiet' \
   '[ "$(probe alpha-out.mkv stream=pix_fmt)" = yuv420p ]'
 # --- range ---------------------------------------------------------------------------
+section range
 # Full-range sources: yuvj 4:2:0, 4:2:2 and 4:4:4 (JPEG frames), a yuv420p
 # one tagged pc, and RGB and gray stills and an RGB FFV1 clip, which are
 # converted as ffmpeg converts them to full-range BT.601 YUV. Their luma
@@ -662,6 +682,7 @@ row "range: preview on a video-range clip says what leaves 16..235, and not with
 row "range: nothing said of video range on a full-range source" 0 '*' \
   'gh filter "$M" j420.mkv j420-nonote.mkv --set BlackLevel=30 -- -c:v ffv1' '! grep -q "video range" stderr.txt'
 # --- tables on clips ------------------------------------------------------------------
+section tables
 # filter and preview take the table sources ini takes; the module loads the
 # table as a stored table from a private directory, current for the run.
 # Big-endian 16-bit words, as curves files hold them: version 4, two

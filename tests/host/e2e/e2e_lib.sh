@@ -13,9 +13,10 @@
 # the exit status is EXIT, standard error is empty for STDERR '' or contains
 # STDERR as a fixed string (any standard error for '*'), and CHECK, a shell
 # string, succeeds. --native and --wine rows run only on that side.
-# E2E_ONLY=REGEX runs only the rows whose name matches.
+# E2E_ONLY=REGEX runs only the rows whose name matches; E2E_SECTION=NAME
+# only the rows after `section NAME` and before the next section.
 
-e2e_passed=0 e2e_failed=0 e2e_skipped=0
+e2e_passed=0 e2e_failed=0 e2e_skipped=0 e2e_section= e2e_sections=
 
 e2e_setup() {
   e2e_host=$(realpath -- "$1")
@@ -31,11 +32,17 @@ on_wine() { [ "${#e2e_runner[@]}" -gt 0 ]; }
 
 gh() { "${e2e_runner[@]}" "$e2e_host" "$@"; }
 
+section() {
+  e2e_section=$1
+  e2e_sections="$e2e_sections $1"
+}
+
 row() {
   local only=
   case $1 in --native | --wine) only=$1; shift ;; esac
   local name=$1 want=$2 text=$3 command=$4 check=${5:-true}
   if [ -n "${E2E_ONLY:-}" ] && ! [[ $name =~ $E2E_ONLY ]]; then return 0; fi
+  if [ -n "${E2E_SECTION:-}" ] && [ "$E2E_SECTION" != "$e2e_section" ]; then return 0; fi
   if { [ "$only" = --native ] && on_wine; } || { [ "$only" = --wine ] && ! on_wine; }; then
     e2e_skipped=$((e2e_skipped + 1))
     return 0
@@ -66,6 +73,11 @@ row() {
 
 e2e_finish() {
   echo "$e2e_passed passed, $e2e_failed failed, $e2e_skipped skipped on this side"
+  # A misspelt section would otherwise pass with no rows.
+  if [ -n "${E2E_SECTION:-}" ] && ! [[ " $e2e_sections " == *" $E2E_SECTION "* ]]; then
+    echo "no section '$E2E_SECTION'; there are:$e2e_sections"
+    return 1
+  fi
   [ "$e2e_failed" -eq 0 ]
 }
 
