@@ -12,7 +12,7 @@
 # make install  the native gammahost, module and page under PREFIX (and DESTDIR)
 # make editor editor/table-editor.html from editor/page.html and editor/parts/
 PRESETS := native native-asan fuzz win32
-FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz key_points_fuzz
+FUZZERS := profile_fuzz settings_fuzz frame_fuzz host_args_fuzz key_points_fuzz nut_fuzz
 FUZZ_SECONDS ?= 300
 WINEPREFIX_DIR := $(CURDIR)/build/win32/wineprefix
 JOBS ?= $(shell nproc)
@@ -25,7 +25,7 @@ CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 
 PREFIX ?= /usr/local
 
-.PHONY: all install bench-editor format format-check deps build demo docs side-by-side editor dist test-dist fuzz test test-native test-native-asan test-win32 bench bench-clips clean $(addprefix configure-,$(PRESETS))
+.PHONY: all install bench-editor format format-check deps build demo docs side-by-side editor dist test-dist fuzz test test-native test-native-asan test-fuzz test-windows test-win32 bench bench-clips clean $(addprefix configure-,$(PRESETS))
 
 all: build
 
@@ -38,12 +38,19 @@ $(addprefix configure-,$(PRESETS)): configure-%:
 build: deps $(addprefix configure-,$(PRESETS))
 	@for p in $(PRESETS); do cmake --build --preset $$p || exit 1; done
 
+# The presets' tests side by side, each log shown whole as its run ends;
+# --test-load keeps them from starting more tests than the cores take.
+TEST_TARGETS := test-native test-native-asan test-fuzz test-windows
 test: build format-check
-	ctest --preset native
-	ctest --preset native-asan
-	ctest --preset fuzz
-	$(MAKE) --no-print-directory test-win32
-	$(MAKE) --no-print-directory test-dist
+	@scripts/run-targets.sh build/test-logs $(TEST_TARGETS)
+
+test-native test-native-asan test-fuzz: test-%:
+	ctest --preset $* --test-load $(JOBS)
+
+# The zip's check runs programs in the tests' Wine prefix: after them.
+test-windows:
+	$(MAKE) test-win32
+	$(MAKE) test-dist
 
 # One Wine server for the whole run, stopped whatever the tests did.
 # Wine 8 (i386) kills a thread that is still starting when the process exits
@@ -55,7 +62,7 @@ test: build format-check
 test-win32:
 	@echo "== win32 tests under Wine ($$(wine --version)) =="
 	scripts/wine.sh start $(WINEPREFIX_DIR)
-	ctest --preset win32 --repeat until-pass:2; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
+	ctest --preset win32 --test-load $(JOBS) --repeat until-pass:2; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
 
 # The main job: build the DLL and gammahost; filter a sample clip in one
 # command natively (ffmpeg drives only native programs) and pass the same
