@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/module/setting_value.h"
+#include "host/tables/rounding.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ int ValueAtRank(const LumaHistogram& h, std::uint64_t rank) {
         if (rank < below) return v;
     }
     return 255;
-}
-
-int RoundHalfAway(double v) {
-    return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
 // "17" or "17.4".

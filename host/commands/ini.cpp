@@ -3,7 +3,7 @@
 
 #include "host/commands/table_source.h"
 #include "host/files/staged_write.h"
-#include "host/module/stored_table_check.h"
+#include "host/module/stored_table.h"
 
 void RunIni(PluginHost& host, const Options& given) {
     Options options = given;

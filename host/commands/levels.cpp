@@ -268,7 +268,7 @@ void RunLevels(const Options& o) {
         host.Apply(host.RowOrThrow(kWhiteLevelKey), s.whiteLevel);
         host.Apply(host.RowOrThrow(kGammaKey), s.gamma);
         host.Refresh();
-        const LumaTable table = ReadMapping(host.info());
+        const LumaTable table = ReadTable(host.info());
         const int median = static_cast<int>(s.median + 0.5);
         report += "under " + o.module + " the median " + std::to_string(median) + " maps to " +
                   std::to_string(table[median]) + "\n";

@@ -3,7 +3,7 @@
 #include "host/module/apply_settings.h"
 #include "host/module/setting_keys.h"
 #include "host/module/setting_value.h"
-#include "host/module/stored_table_check.h"
+#include "host/module/stored_table.h"
 #include "host/system/console.h"
 #include "host/system/paths.h"
 #include "host/tables/curves_file.h"
@@ -56,7 +56,7 @@ TableSource ChooseTable(PluginHost& host, Options& options, TableUse use) {
             out.pictureLabel_ = std::string("stored table ") + kStoredTableFile +
                                 (out.videoRange_ ? "  into 16..235" : "");
         }
-        out.table_ = ReadMapping(host.info());
+        out.table_ = ReadTable(host.info());
         // The settings' table is the module's already, and moved through a
         // private gamma.ini it would hide the one the settings chose.
         if (!out.videoRange_) return out;

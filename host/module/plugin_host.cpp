@@ -90,7 +90,7 @@ void PluginHost::ProcessFrame(std::uint8_t* pixels, std::uint32_t rowBytes, std:
     info_->pfnProcessFrame(&frame);
 }
 
-LumaTable ReadMapping(const FilterPluginInfo& info) {
+LumaTable ReadTable(const FilterPluginInfo& info) {
     std::uint8_t ramp[512];
     for (int i = 0; i < 256; ++i) {
         ramp[2 * i] = static_cast<std::uint8_t>(i);

@@ -20,7 +20,7 @@ FrameInfo MakeFrameInfo(FrameImage* image, std::uint32_t rowBytes, std::int32_t 
 
 // A module's current table, read the only way a host can: by filtering a
 // frame that holds every value.
-LumaTable ReadMapping(const FilterPluginInfo& info);
+LumaTable ReadTable(const FilterPluginInfo& info);
 
 class PluginHost {
   public:

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "host/tables/rounding.h"
+
 namespace {
 
 int Sign(double v) { return (v > 0) - (v < 0); }
@@ -51,17 +53,6 @@ std::vector<double> NaturalCurvatures(const std::vector<double>& h, const std::v
     for (std::size_t i = inner; i-- > 0;)
         c[i + 1] = (rhs[i] - (i + 1 < inner ? h[i + 1] * c[i + 2] : 0.0)) / diag[i];
     return c;
-}
-
-// Half away from zero. Exact halves are common (a straight line over an even
-// span), and arithmetic in doubles can land a hair to either side of one;
-// a value closer to a half than integer key points can place any other
-// value counts as the half.
-int RoundHalfAway(double v) {
-    const double a = std::fabs(v);
-    double whole = std::floor(a);
-    if (a - whole >= 0.5 - 1e-9) whole += 1;
-    return static_cast<int>(v < 0 ? -whole : whole);
 }
 
 bool ParseNumber(const std::string& text, int* value) {
@@ -178,7 +169,8 @@ LumaTable KeyPointTable(const std::vector<KeyPoint>& points, Interpolation inter
                 v = y0 + (y1 - y0) * t;
             }
         }
-        const int r = RoundHalfAway(v);
+        // A straight line over an even span lands on exact halves, give or take a hair.
+        const int r = RoundHalfAway(v, 1e-9);
         table[x] = static_cast<std::uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
     }
     return table;

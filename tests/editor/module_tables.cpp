@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
             *host.row(black).pCurrentValue = static_cast<std::int32_t>(b);
             *host.row(white).pCurrentValue = static_cast<std::int32_t>(w);
             host.Refresh();
-            const LumaTable m = ReadMapping(host.info());
+            const LumaTable m = ReadTable(host.info());
             out.Write(m.data(), m.size());
         }
         out.Commit();

@@ -68,13 +68,13 @@ TEST_F(DllEntry, SucceedsForEveryReasonAndChangesNothing) {
         {"a reason this module does not know", 4, nullptr},
     };
     const std::vector<std::uint8_t> before = WritableData(module);
-    const Table mapping = CurrentMapping();
+    const Table mapping = CurrentTable();
     for (const auto& call : kCalls) {
         SCOPED_TRACE(call.name);
         EXPECT_EQ(entry(module, call.reason, call.reserved), TRUE);
         EXPECT_EQ(WritableData(module), before);
     }
-    EXPECT_EQ(CurrentMapping(), mapping);
+    EXPECT_EQ(CurrentTable(), mapping);
 }
 
 // The loader itself calls the entry on every thread the host starts and ends.

@@ -26,7 +26,7 @@ TEST_F(ModuleTest, NullImageTouchesNothing) {
 // fields of the record hold junk.
 TEST_F(ModuleTest, RecordLocatesTheRows) {
     ASSERT_EQ(info_->pfnRefresh(), 0);
-    const Table mapping = CurrentMapping();
+    const Table mapping = CurrentTable();
     constexpr std::int32_t kPitch = -8;
     constexpr std::size_t kFirst = 24;  // the first row's offset in the buffer
     std::vector<std::uint8_t> buffer(40);

@@ -25,7 +25,7 @@ class ModuleTest : public ::testing::Test {
     }
     void TearDown() override { module_.reset(); }
 
-    Table CurrentMapping() const { return ReadMapping(*info_); }
+    Table CurrentTable() const { return ReadTable(*info_); }
 
     std::unique_ptr<LoadedModule> module_;
     FilterPluginInfo* info_ = nullptr;

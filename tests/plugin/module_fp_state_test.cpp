@@ -27,7 +27,7 @@ TEST_P(ModuleCurveUnderHostState, SameTablesNoTrapStateRestored) {
         LoadFpState(kDefaultFpState);
         Store(s);
         ASSERT_EQ(info_->pfnRefresh(), 0);
-        const Table want = CurrentMapping();
+        const Table want = CurrentTable();
 
         Store({1000, 0, 255});
         ASSERT_EQ(info_->pfnRefresh(), 0);
@@ -39,7 +39,7 @@ TEST_P(ModuleCurveUnderHostState, SameTablesNoTrapStateRestored) {
         LoadFpState(kDefaultFpState);
 
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(CurrentMapping(), want);
+        EXPECT_EQ(CurrentTable(), want);
         EXPECT_EQ(after, before);
     }
 }

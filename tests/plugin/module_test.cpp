@@ -139,9 +139,9 @@ TEST_F(ModuleTest, TableIsZeroUntilFirstDerived) {
     EXPECT_EQ(group[1], 1);
     EXPECT_EQ(group[2], 0);
     EXPECT_EQ(group[3], 2);
-    EXPECT_EQ(CurrentMapping(), Table{});
+    EXPECT_EQ(CurrentTable(), Table{});
     EXPECT_EQ(info_->pfnRefresh(), 0);
-    const Table t = CurrentMapping();
+    const Table t = CurrentTable();
     EXPECT_EQ(t[1], 3);
     EXPECT_EQ(t[128], 150);
     EXPECT_EQ(t[255], 255);
@@ -149,12 +149,12 @@ TEST_F(ModuleTest, TableIsZeroUntilFirstDerived) {
 
 TEST_F(ModuleTest, EnabledIsTheHostsAlone) {
     ASSERT_EQ(info_->pfnRefresh(), 0);
-    const Table before = CurrentMapping();
+    const Table before = CurrentTable();
     *info_->pSettingTable[2].pCurrentValue = 1;
     EXPECT_EQ(info_->bEnabled, 1);
-    EXPECT_EQ(CurrentMapping(), before);
+    EXPECT_EQ(CurrentTable(), before);
     EXPECT_EQ(info_->pfnRefresh(), 0);
-    EXPECT_EQ(CurrentMapping(), before);
+    EXPECT_EQ(CurrentTable(), before);
     EXPECT_EQ(info_->bEnabled, 1);
 }
 

@@ -132,7 +132,7 @@ TEST_P(HandlerScenario, StoragesAndMapping) {
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(*info_->pSettingTable[r].pCurrentValue, s.values[r])
             << info_->pSettingTable[r].pszKey;
-    EXPECT_TRUE(MatchesSpans(CurrentMapping(), s.mapping));
+    EXPECT_TRUE(MatchesSpans(CurrentTable(), s.mapping));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, HandlerScenario, ::testing::ValuesIn(kScenarios),

@@ -53,7 +53,7 @@ TEST_F(ModuleTest, TablesOverTheGrid) {
         *rows[4].pCurrentValue = l.white;
         for (std::int32_t g = 0; g <= 3000; ++g) {
             ASSERT_EQ(gamma.pfnChangeHandler(g), 0);
-            const Table t = CurrentMapping();
+            const Table t = CurrentTable();
             sha.Update(t.data(), t.size());
         }
     }

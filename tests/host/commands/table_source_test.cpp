@@ -105,7 +105,7 @@ TEST(TableSource, EachSourceIsInTheModuleAndSaysWhatItIs) {
             Set(host, kWhiteLevelKey, 235);
             Set(host, kUseStoredTableKey, c.storedTable ? 1 : 0);
             host.Refresh();
-            const LumaTable settingsTable = ReadMapping(host.info());
+            const LumaTable settingsTable = ReadTable(host.info());
 
             Options options;
             if (c.points) {
@@ -120,7 +120,7 @@ TEST(TableSource, EachSourceIsInTheModuleAndSaysWhatItIs) {
             const TableSource source = ChooseTable(host, options, use);
             const std::string stderrText = testing::internal::GetCapturedStderr();
 
-            EXPECT_EQ(source.table(), ReadMapping(host.info()));
+            EXPECT_EQ(source.table(), ReadTable(host.info()));
             if (!c.points && !c.curvesFile) {
                 EXPECT_EQ(source.table(),
                           c.videoRange ? IntoVideoRange(settingsTable) : settingsTable);
@@ -161,7 +161,7 @@ TEST(TableSource, ClipRunDirectoryLastsAsLongAsTheRecordWherever) {
         EXPECT_TRUE(std::filesystem::exists(privateDir / "gamma.ini"));
         // The module reads its stored table again on a refresh.
         host.Refresh();
-        EXPECT_EQ(ReadMapping(host.info()), held.table());
+        EXPECT_EQ(ReadTable(host.info()), held.table());
     }
     EXPECT_EQ(std::filesystem::current_path(), home);
     EXPECT_FALSE(std::filesystem::exists(privateDir));
@@ -174,7 +174,7 @@ TEST(TableSource, CurvesFileItCannotUseChangesNothing) {
     const std::filesystem::path home = std::filesystem::current_path();
     PluginHost host(GF_MODULE_PATH);
     host.Refresh();
-    const LumaTable before = ReadMapping(host.info());
+    const LumaTable before = ReadTable(host.info());
     Options options;
     options.curvesFile = "bad.acv";
     options.input = "av.mp4";
@@ -184,7 +184,7 @@ TEST(TableSource, CurvesFileItCannotUseChangesNothing) {
     } catch (const HostError& e) {
         EXPECT_EQ(e.code(), kExitData);
     }
-    EXPECT_EQ(ReadMapping(host.info()), before);
+    EXPECT_EQ(ReadTable(host.info()), before);
     EXPECT_EQ(std::filesystem::current_path(), home);
     EXPECT_EQ(options.input, "av.mp4");
 }

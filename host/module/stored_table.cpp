@@ -1,4 +1,4 @@
-#include "host/module/stored_table_check.h"
+#include "host/module/stored_table.h"
 
 #include <cstdio>
 
@@ -29,7 +29,7 @@ void WriteStoredTable(const std::filesystem::path& dir, const LumaTable& table) 
 void SwitchToStoredTable(PluginHost& host, const LumaTable& table) {
     host.Apply(host.RowOrThrow(kUseStoredTableKey), 1);
     host.Refresh();
-    const LumaTable loaded = ReadMapping(host.info());
+    const LumaTable loaded = ReadTable(host.info());
     for (int i = 0; i < 256; ++i) {
         if (loaded[i] != table[i])
             throw HostError(kExitData, "the module loaded " + std::string(kStoredTableFile) +

@@ -1,4 +1,4 @@
-#include "host/module/stored_table_check.h"
+#include "host/module/stored_table.h"
 
 #include <filesystem>
 #include <fstream>
@@ -79,7 +79,7 @@ TEST(StoredTableCheck, TableReachesTheModuleAndNothingElseIsTouched) {
     const LumaTable table = PointsTable("0/0 64/80 192/230 255/255");
     LoadThroughStoredTable(host, table);
 
-    EXPECT_EQ(ReadMapping(host.info()), table);
+    EXPECT_EQ(ReadTable(host.info()), table);
     EXPECT_EQ(std::filesystem::current_path(), user.path());
     EXPECT_EQ(Contents(decoyFile), decoy);
     EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << "private directory left behind";
@@ -100,9 +100,9 @@ TEST(StoredTableCheck, LongNonAsciiTemporaryDirectory) {
     const LumaTable inverted = PointsTable("0/255 255/0");
 #if defined(_WIN32)
     LoadThroughStoredTable(host, inverted);
-    EXPECT_EQ(ReadMapping(host.info()), inverted);
+    EXPECT_EQ(ReadTable(host.info()), inverted);
 #else
-    const LumaTable before = ReadMapping(host.info());
+    const LumaTable before = ReadTable(host.info());
     try {
         LoadThroughStoredTable(host, inverted);
         ADD_FAILURE() << "loaded from " << deep;
@@ -111,7 +111,7 @@ TEST(StoredTableCheck, LongNonAsciiTemporaryDirectory) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(ReadMapping(host.info()), before);
+    EXPECT_EQ(ReadTable(host.info()), before);
 #endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), {}), 0);
 }
