@@ -1,14 +1,7 @@
-// What ffmpeg says while it decodes a clip in a run that goes on. With
-// "-v error" every line it writes is an error it met (damaged or missing
-// data), and the frames it could still decode keep coming; they are kept,
-// as ffmpeg itself keeps them. The lines are gathered as they come, on the
-// thread that reads them, and said once at the end: how many, the first
-// few, and where the first came. ffmpeg's messages carry no times, so
-// that is the time of the frame last read from the decoder when it came.
-// The decoder runs ahead of what it hands on (its demuxer's read-ahead,
-// its frame threads, the pipe: 0.7 s at 25 frames/s was seen on a machine
-// of 15 cores, and more than the whole clip's first frame under load), so
-// the damage lies at that time or later.
+// The errors ffmpeg meets while it decodes a run that goes on (with "-v
+// error" every line is one), gathered as they come and said once at the end.
+// Its messages carry no times, and the decoder runs ahead of its reader, so
+// the time given is a lower bound: the frame last read when the first came.
 #pragma once
 
 #include <atomic>
