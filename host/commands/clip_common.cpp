@@ -83,7 +83,8 @@ ClipSession OpenFilteredClip(const std::string& command, PluginHost& host, const
     TableSource table = ChooseTable(host, options, TableUse::kClipRun);
     OpenedClip opened = OpenClip(options, early);
     WarnOfConversion(opened);
-    return {std::move(options), std::move(table), std::move(opened)};
+    return ClipSession{
+        .options = std::move(options), .table = std::move(table), .opened = std::move(opened)};
 }
 
 ChildProcess& ClipOutput::StartWriter(const std::string& program,

@@ -14,9 +14,9 @@ struct Named {
 
 Named Identify(const RoleFile& f, bool written) {
     if (IsStandardStream(f.path))
-        return written ? Named{"standard output", IdentifyStream(stdout), ""}
-                       : Named{"standard input", IdentifyStream(stdin), ""};
-    return {f.what + " " + f.path, IdentifyPath(f.path), FileKey(f.path)};
+        return written ? Named{.what = "standard output", .id = IdentifyStream(stdout)}
+                       : Named{.what = "standard input", .id = IdentifyStream(stdin)};
+    return Named{.what = f.what + " " + f.path, .id = IdentifyPath(f.path), .key = FileKey(f.path)};
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ constexpr Format kFormats[] = {
 bool PlanarLayoutFor(const std::string& pixFmt, int width, int height, PlanarLayout* layout) {
     for (const Format& f : kFormats) {
         if (pixFmt == f.name) {
-            *layout = PlanarLayout{width, height, f.shiftX, f.shiftY};
+            *layout = PlanarLayout{
+                .width = width, .height = height, .shiftX = f.shiftX, .shiftY = f.shiftY};
             return true;
         }
     }

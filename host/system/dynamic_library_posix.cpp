@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-const LibraryTarget kHostTarget{false, int{sizeof(void*)} * 8};
+const LibraryTarget kHostTarget{.windows = false, .bits = int{sizeof(void*)} * 8};
 const char kLibrarySuffix[] = ".so";
 
 OpenedLibrary OpenLibrary(const std::string& path) {

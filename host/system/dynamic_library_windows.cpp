@@ -5,7 +5,7 @@
 
 #include "host/system/wide_text_windows.h"
 
-const LibraryTarget kHostTarget{true, int{sizeof(void*)} * 8};
+const LibraryTarget kHostTarget{.windows = true, .bits = int{sizeof(void*)} * 8};
 const char kLibrarySuffix[] = ".dll";
 
 OpenedLibrary OpenLibrary(const std::string& path) {
