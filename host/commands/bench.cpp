@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/files/staged_write.h"
+#include "host/media/frame_limits.h"
 
 void RunBench(PluginHost& host, const Options& options) {
     const std::size_t rowBytes = static_cast<std::size_t>(options.width) * 2;

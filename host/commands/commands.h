@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "host/commands/options.h"
 #include "host/module/plugin_host.h"
 
@@ -20,7 +17,3 @@ void RunFilter(PluginHost& host, const Options& options);
 void RunPreview(PluginHost& host, const Options& options);
 // Needs no module unless --plot is given.
 void RunLevels(const Options& options);
-
-// A zeroed frame of packed 4:2:2; throws HostError naming the frame size
-// and the bytes it needs when there is not enough memory.
-std::vector<std::uint8_t> AllocateFrame(int width, int height);

@@ -2,12 +2,12 @@
 // standard input to a file or standard output.
 #include <cerrno>
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "host/commands/commands.h"
 #include "host/commands/raw_input.h"
 #include "host/files/staged_write.h"
+#include "host/media/frame_limits.h"
 #include "host/system/console.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
@@ -23,17 +23,6 @@ std::string WholeFramesBefore(std::int64_t n) {
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> AllocateFrame(int width, int height) {
-    const std::size_t size = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
-    try {
-        return std::vector<std::uint8_t>(size);
-    } catch (const std::bad_alloc&) {
-        throw HostError(kExitData, "out of memory: a " + std::to_string(width) + "x" +
-                                       std::to_string(height) + " frame needs " +
-                                       std::to_string(size) + " bytes");
-    }
-}
 
 void RunFrames(PluginHost& host, const Options& o) {
     const bool toStandard = o.output.empty() || IsStandardStream(o.output);

@@ -1,5 +1,7 @@
 #include "host/media/frame_limits.h"
 
+#include <new>
+
 #include "host/system/host_error.h"
 
 void CheckFrameSize(const ClipInfo& clip, const std::string& input) {
@@ -16,5 +18,16 @@ void CheckFrameSize(const ClipInfo& clip, const std::string& input) {
                                        " bytes each for the plug-in; "
                                        "gammahost takes frames up to " +
                                        std::to_string(kMaxFrameSide) + " pixels each way");
+    }
+}
+
+std::vector<std::uint8_t> AllocateFrame(int width, int height) {
+    const std::size_t size = static_cast<std::size_t>(width) * 2 * static_cast<std::size_t>(height);
+    try {
+        return std::vector<std::uint8_t>(size);
+    } catch (const std::bad_alloc&) {
+        throw HostError(kExitData, "out of memory: a " + std::to_string(width) + "x" +
+                                       std::to_string(height) + " frame needs " +
+                                       std::to_string(size) + " bytes");
     }
 }
