@@ -9,12 +9,12 @@
 #include "host/cli/help.h"
 #include "host/cli/parse_options.h"
 #include "host/system/console.h"
+#include "host/system/environment.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
-#include "host/system/terminal.h"
 
 #if defined(_WIN32)
-#include "host/system/wide_text_windows.h"
+#include "host/system/windows_api.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "host/files/staged_write.h"
 #include "host/module/setting_value.h"
-#include "host/system/text_lines.h"
+#include "host/system/console.h"
 
 namespace {
 

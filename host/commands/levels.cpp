@@ -23,7 +23,6 @@
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
-#include "host/system/text_lines.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "host/media/frame_scheduler.h"
 #include "host/module/plugin_host.h"
 #include "host/system/console.h"
+#include "host/system/environment.h"
 #include "host/system/host_error.h"
-#include "host/system/label_font.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
+#include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
-#include "host/system/terminal.h"
 
 RawInput::RawInput(const std::string& command, const std::string& path, const std::string& what) {
     if (path.empty() || IsStandardStream(path)) {

@@ -9,9 +9,9 @@
 #include "host/files/staged_write.h"
 #include "host/media/frame_limits.h"
 #include "host/system/console.h"
+#include "host/system/environment.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
-#include "host/system/terminal.h"
 
 namespace {
 

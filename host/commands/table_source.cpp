@@ -5,7 +5,7 @@
 #include "host/module/setting_value.h"
 #include "host/module/stored_table.h"
 #include "host/system/console.h"
-#include "host/system/paths.h"
+#include "host/system/environment.h"
 #include "host/tables/curves_file.h"
 #include "host/tables/video_range.h"
 #include "tone/stored_table_file.h"

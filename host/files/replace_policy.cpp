@@ -2,11 +2,10 @@
 
 #include <set>
 
+#include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
-#include "host/system/paths.h"
-#include "host/system/terminal.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "host/system/child_process.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
-#include "host/system/text_lines.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "host/media/output_check.h"
 
 #include "host/media/probe.h"
+#include "host/system/child_process.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
-#include "host/system/text_lines.h"
 
 namespace {
 

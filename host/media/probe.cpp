@@ -12,7 +12,6 @@
 
 #include "host/system/child_process.h"
 #include "host/system/host_error.h"
-#include "host/system/text_lines.h"
 
 namespace {
 

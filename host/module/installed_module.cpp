@@ -1,9 +1,9 @@
 #include "host/module/installed_module.h"
 
 #include "host/system/dynamic_library.h"
+#include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/host_error.h"
-#include "host/system/paths.h"
 
 std::vector<std::string> InstalledModulePlaces(const std::string& programFolder) {
     if (programFolder.empty()) return {};

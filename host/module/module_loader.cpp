@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
-#include "host/system/paths.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "host/module/stored_table_note.h"
 
-#include "host/system/current_directory.h"
+#include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
 #include "host/system/host_error.h"
-#include "host/system/paths.h"
 #include "platform/profile.h"
 #include "tone/stored_table_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/system/text_lines.h"
+#include "host/system/console.h"
 
 std::string SvgNumber(double v) {
     char b[32];

@@ -1,7 +1,6 @@
 #include "host/system/child_process.h"
 
 #include "host/system/interrupt.h"
-#include "host/system/text_lines.h"
 
 namespace {
 
@@ -98,4 +97,18 @@ std::string ChildProcess::ReadAll() {
     char buffer[65536];
     while (const std::size_t n = Read(buffer, sizeof buffer)) text.append(buffer, n);
     return text;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }

@@ -110,3 +110,9 @@ class ErrorTailBuffer {
     ErrorLineSink sink_;
     std::string line_;  // the sink's line so far
 };
+
+// A child's text a line at a time: ffmpeg and ffprobe end lines in "\n",
+// Windows builds in "\r\n".
+// The lines of text, each without its "\n" or "\r\n"; a text that ends in a
+// newline has no empty line after it.
+std::vector<std::string> TextLines(const std::string& text);

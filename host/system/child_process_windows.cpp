@@ -14,7 +14,7 @@
 #include "host/system/child_process.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
-#include "host/system/wide_text_windows.h"
+#include "host/system/windows_api.h"
 
 struct ChildProcess::Impl {
     HANDLE process = nullptr;

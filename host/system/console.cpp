@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "host/system/terminal.h"
-#include "host/system/text_lines.h"
+#include "host/system/environment.h"
 
 namespace {
 
@@ -61,4 +60,25 @@ void ProgressLine::Print(std::int64_t done, bool end) {
 
 std::string CountOf(std::int64_t n, const std::string& noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string Printable(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls are U+0080..U+009F, in UTF-8 0xC2 0x80..0x9F.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : c;
+            out += "\\x";
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }

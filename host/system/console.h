@@ -44,3 +44,8 @@ class ProgressLine {
     std::int64_t total_;
     Clock::time_point start_ = Clock::now(), last_ = start_;
 };
+
+// Text from a file, a child or a name, fit to show: every control character
+// but the newline and the tab as \xHH (ESC as \x1B, C1 controls too), so
+// that no byte of it moves the cursor, clears the screen or sets a title.
+std::string Printable(const std::string& text);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/system/paths.h"
+#include "host/system/environment.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "host/system/stream_handle_windows.h"
-#include "host/system/wide_text_windows.h"
-#include "host/system/windows_path_form.h"
+#include "host/system/windows_api.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 
 #include <cerrno>
 
-#include "host/system/stream_handle_windows.h"
-#include "host/system/wide_text_windows.h"
+#include "host/system/windows_api.h"
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(FullWidePath(path).c_str(), Widen(mode).c_str());

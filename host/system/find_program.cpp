@@ -1,7 +1,7 @@
 #include "host/system/find_program.h"
 
+#include "host/system/environment.h"
 #include "host/system/host_error.h"
-#include "host/system/paths.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
+#include "host/system/environment.h"
 #include "host/system/host_error.h"
-#include "host/system/temporary_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "host/files/staged_write.h"
 #include "host/module/plugin_host.h"
-#include "host/system/terminal.h"
+#include "host/system/environment.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/system/child_process.h"
-#include "host/system/wide_text_windows.h"
+#include "host/system/windows_api.h"
 
 namespace {
 

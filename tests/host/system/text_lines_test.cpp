@@ -1,4 +1,4 @@
-#include "host/system/text_lines.h"
+#include "host/system/console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/system/windows_path_form.h"
+#include "host/system/file_identity.h"
 
 #include <string>
 

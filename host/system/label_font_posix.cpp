@@ -1,3 +1,0 @@
-#include "host/system/label_font.h"
-
-std::string LabelFontFile() { return ""; }
