@@ -8,8 +8,9 @@
 
 #include "host/analysis/luma_levels.h"
 #include "host/analysis/picture_borders.h"
-#include "host/commands/clip_common.h"
+#include "host/commands/open_clip.h"
 #include "host/commands/commands.h"
+#include "host/commands/open_clip.h"
 #include "host/commands/raw_input.h"
 #include "host/files/staged_write.h"
 #include "host/media/clip_decoder.h"

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "host/analysis/range_leak.h"
-#include "host/commands/clip_common.h"
+#include "host/commands/clip_output.h"
 #include "host/commands/commands.h"
+#include "host/commands/module_step.h"
+#include "host/commands/open_clip.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_scheduler.h"

@@ -1,9 +1,6 @@
-#include "host/commands/clip_common.h"
+#include "host/commands/open_clip.h"
 
-#include "host/media/ffmpeg_features.h"
 #include "host/media/frame_limits.h"
-#include "host/media/planar_frame.h"
-#include "host/media/probe.h"
 #include "host/system/console.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
@@ -85,24 +82,4 @@ ClipSession OpenFilteredClip(const std::string& command, PluginHost& host, const
     WarnOfConversion(opened);
     return ClipSession{
         .options = std::move(options), .table = std::move(table), .opened = std::move(opened)};
-}
-
-ChildProcess& ClipOutput::StartWriter(const std::string& program,
-                                      const std::vector<std::string>& args) {
-    writer_.reset();
-    writer_ = std::make_unique<ChildProcess>(program, args, ChildProcess::kPipeInput);
-    return *writer_;
-}
-
-ModuleStep::ModuleStep(PluginHost& host, const PlanarLayout& layout)
-    : host_(host), layout_(layout), packed_(PackedRowBytes(layout) * std::size_t(layout.height)) {}
-
-void ModuleStep::Filter(std::uint8_t* planar) {
-    // The switch is the host's: while it is off, frames pass untouched.
-    if (!host_.enabled()) return;
-    const auto rowBytes = static_cast<std::uint32_t>(PackedRowBytes(layout_));
-    PackFrame(layout_, planar, packed_.data());
-    host_.ProcessFrame(packed_.data(), rowBytes, layout_.height,
-                       static_cast<std::int32_t>(rowBytes));
-    UnpackLuma(layout_, packed_.data(), planar);
 }
