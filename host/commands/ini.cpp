@@ -1,4 +1,4 @@
-// gammahost ini: the mapping as a gamma.ini.
+// gammahost ini: the table as a gamma.ini.
 #include "host/commands/commands.h"
 
 #include "host/commands/table_source.h"

@@ -1,4 +1,4 @@
-// gammahost table: the mapping as 256 lines "input output".
+// gammahost table: the table as 256 lines "input output".
 #include "host/commands/commands.h"
 
 #include "host/commands/table_source.h"
