@@ -38,14 +38,15 @@ $(addprefix configure-,$(PRESETS)): configure-%:
 build: deps $(addprefix configure-,$(PRESETS))
 	@for p in $(PRESETS); do cmake --build --preset $$p || exit 1; done
 
-# The presets' tests side by side, each log shown whole as its run ends;
-# --test-load keeps them from starting more tests than the cores take.
+# The presets' tests side by side, each log shown whole as its run ends,
+# each with half the cores' jobs (at least two).
 TEST_TARGETS := test-native test-native-asan test-fuzz test-windows
+TEST_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); echo $$(( n < 2 ? 2 : n )))
 test: build format-check
 	@scripts/run-targets.sh build/test-logs $(TEST_TARGETS)
 
 test-native test-native-asan test-fuzz: test-%:
-	ctest --preset $* --test-load $(JOBS)
+	ctest --preset $* -j $(TEST_JOBS)
 
 # The zip's check runs programs in the tests' Wine prefix: after them.
 test-windows:
@@ -62,7 +63,7 @@ test-windows:
 test-win32:
 	@echo "== win32 tests under Wine ($$(wine --version)) =="
 	scripts/wine.sh start $(WINEPREFIX_DIR)
-	ctest --preset win32 --test-load $(JOBS) --repeat until-pass:2; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
+	ctest --preset win32 -j $(TEST_JOBS) --repeat until-pass:2; rc=$$?; scripts/wine.sh stop $(WINEPREFIX_DIR); exit $$rc
 
 # The main job: build the DLL and gammahost; filter a sample clip in one
 # command natively (ffmpeg drives only native programs) and pass the same
