@@ -225,6 +225,7 @@ row "times: a header stating 3.6e9 s: every frame at its own time" 0 '' \
   'gh filter "$M" vast.mkv vast-t.mkv --quiet -- -c:v ffv1 && gh filter "$M" vast.mkv vast-t.mp4 --quiet' \
   'same_times vast-t.mkv vast.mkv && same_lead vast-t.mkv vast.mkv &&
    same_times vast-t.mp4 vast.mkv $(mp4_tick vast.mkv) && same_lead vast-t.mp4 vast.mkv'
+section decoding
 # Decode errors in a run that goes on: one warning, which --quiet keeps,
 # with their count, where the first came and the first messages; every
 # frame ffmpeg decodes is kept, at its time. ffmpeg reads ahead of what it
@@ -627,6 +628,7 @@ for s in "j420.mkv yuvj420p bt470bg" "j422.mkv yuvj422p bt470bg" "j444.mkv yuvj4
      gh filter \"\$M\" $src $stem-qp0.mp4 --quiet --set UseGammaFilter=0 -- -c:v libx264 -qp 0 -pix_fmt yuv420p" \
     "[ \"\$(tags $stem.mp4)\" = 'pc $space ' ] && planes $stem-qp0.mp4 gray a.y && planes $src gray b.y && cmp a.y b.y"
 done
+section video-range
 # Video-range sources tagged tv keep their values and their tag (H.264
 # leaves a lone tv out: untagged, it is video range).
 for f in 420 422 444; do
