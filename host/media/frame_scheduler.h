@@ -1,15 +1,6 @@
-// How a clip's frames move, and the one place gammahost starts threads of
-// its own (besides system/'s readers of a child's standard error). As a
-// pipe of two ffmpeg processes runs: a reader takes units from the source,
-// the calling thread works on each in order, a writer hands them to the
-// sink. A few units go round, so the three overlap and no frame is copied.
-//
-// One channel for what went wrong, decided here: an interrupt first; else
-// the first part of the run to fail, in its own words (an end's Finish, or
-// what the work threw), the ends stopped because of it ending unsaid; after
-// a run that went through, the source is finished, then `sourceEnded`, and
-// the sink last, so that a decoder's failure is never hidden by what its
-// short stream did to the encoder.
+// How a clip's frames move: a reader takes units from the source, the
+// calling thread works on each in order, a writer hands them to the sink,
+// a few units going round. The one place gammahost starts threads of its own.
 #pragma once
 
 #include <exception>
@@ -46,5 +37,7 @@ struct FrameRun {
     std::function<void()> sourceEnded = [] {};
 };
 
-// Runs every unit through the work; throws as said above.
+// Runs every unit through the work. Throws one error: an interrupt first,
+// else the first part to fail in its own words; after a run that went
+// through, the source is finished, then sourceEnded, the sink last.
 void MoveFrames(const FrameRun& run);
