@@ -8,7 +8,6 @@
 
 #include "host/analysis/luma_levels.h"
 #include "host/analysis/picture_borders.h"
-#include "host/commands/open_clip.h"
 #include "host/commands/commands.h"
 #include "host/commands/open_clip.h"
 #include "host/commands/raw_input.h"
