@@ -184,6 +184,7 @@ void ClipDecoder::Finish(std::exception_ptr broke) {
 }
 
 std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
+    if (std::string crash = CrashReport(process, "ffmpeg", doing); !crash.empty()) return crash;
     std::string message = "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing;
     const std::string tail = process.ErrorTail();
     if (tail.empty()) return message;

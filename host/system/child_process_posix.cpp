@@ -32,6 +32,7 @@ struct ChildProcess::Impl {
     int input = -1, output = -1, error = -1;
     int status = -1;
     bool waited = false;
+    std::string crash;
     ErrorTailBuffer tail;
     std::thread drain;
 };
@@ -237,8 +238,14 @@ int ChildProcess::Reap() {
     CloseFd(impl_->error);
     impl_->waited = true;
     impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A fault of the child's own; SIGKILL and the like come from outside.
+    if (WIFSIGNALED(status))
+        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
+            if (WTERMSIG(status) == fault) impl_->crash = "signal " + std::to_string(fault);
     return impl_->status;
 }
+
+std::string ChildProcess::Crash() const { return impl_->crash; }
 
 void ChildProcess::Kill() {
     if (!impl_->waited) kill(impl_->pid, SIGKILL);
@@ -246,4 +253,8 @@ void ChildProcess::Kill() {
 
 std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);
+}
+
+std::string ChildProcess::ErrorHead(std::size_t lines) const {
+    return impl_->tail.FirstLines(lines);
 }

@@ -6,13 +6,17 @@
 //   child_helper count             reads its input to the end, writes the count
 //   child_helper quit              exits at once without reading
 //   child_helper fds               the number of open descriptors above 2 (POSIX)
+//   child_helper crash TEXT        writes TEXT and more to standard error, then faults
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +54,18 @@ int main(int argc, char** argv) {
         while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) total += n;
         std::printf("%lld\n", total);
     } else if (mode == "quit") {
+        return 0;
+    } else if (mode == "crash" && args.size() == 3) {
+        std::fprintf(stderr, "%s\n", args[2].c_str());
+        for (int i = 0; i < 100; ++i) std::fprintf(stderr, "after %d\n", i);
+        std::fflush(stderr);
+#if defined(_WIN32)
+        // No debugger started for it, as none is for a program run headless.
+        SetErrorMode(SEM_NOGPFAULTERRORBOX);
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
+        raise(SIGSEGV);
+#endif
         return 0;
     } else if (mode == "fds") {
 #if !defined(_WIN32)
