@@ -19,12 +19,11 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
                                          const DecodeRequest& request) {
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
-    const bool timed = request.units == DecodeUnits::kTimedStream;
     // Every frame as decoded; before 5.1, -vsync is the name for it.
-    // The source's own times, in its own time base: without -copyts the
-    // video would start at zero apart from the sound, and the raw
-    // encoder's time base is 1 / frame rate unless told otherwise.
-    if (timed) args.push_back("-copyts");
+    // The source's own spacing of frames, in its own time base (the raw
+    // encoder's is 1 / frame rate unless told otherwise), on ffmpeg's
+    // clock: jumps closed as its transcode closes them; the encoder puts
+    // the start where the video starts beside the other streams.
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "host/media/clip_decoder.h"
 #include "host/system/host_error.h"
@@ -87,6 +90,30 @@ std::string OptionValue(const std::vector<std::string>& args,
     return value;
 }
 
+// How long after the earliest of the streams that go out the video
+// starts, in seconds: the streams of the source that `maps` ("-map",
+// "1:N" pairs) names, and the video. 0 when a start is unknown.
+double VideoLead(const ClipInfo& clip, const std::vector<std::string>& maps) {
+    const std::optional<double> video = clip.video().start;
+    if (!video) return 0;
+    double earliest = *video;
+    for (std::size_t i = 0; i + 1 < maps.size(); i += 2) {
+        const std::string& map = maps[i + 1];
+        if (maps[i] != "-map" || map.compare(0, 2, "1:") != 0) continue;
+        const int index = std::atoi(map.c_str() + 2);
+        for (const StreamInfo& s : clip.streams)
+            if (s.index == index && s.start && *s.start < earliest) earliest = *s.start;
+    }
+    return *video - earliest;
+}
+
+// "0.023222": seconds as ffmpeg reads a duration, to the microsecond.
+std::string Microseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
+
 }  // namespace
 
 std::string FileExtension(const std::string& path) {
@@ -147,10 +174,16 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     plan.warnings = streams.warnings;
 
     std::vector<std::string>& a = plan.args;
-    // The pipe's times and the source's other streams' on one clock, as
-    // the source has them: -copyts here and in the decoder.
-    a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", "-copyts"};
+    // The clock as ffmpeg's own transcode keeps it: each input starts at
+    // the earliest of its streams that go out, and its jumps are closed.
+    // The pipe's frames, which ffmpeg starts at zero, are moved to where
+    // the video starts after that; the source's video is read here too
+    // (copied to nothing), so that the source's start and jumps are
+    // measured on the same streams as in that transcode.
+    a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y"};
     a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
+    if (const double lead = VideoLead(clip, streams.maps); lead > 0)
+        a.insert(a.end(), {"-itsoffset", Microseconds(lead)});
     a.insert(a.end(), {"-f", "nut", "-i", "pipe:0", "-i", MediaPath(request.input)});
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
@@ -223,6 +256,8 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     a.insert(a.end(), streams.codecs.begin(), streams.codecs.end());
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
     a.push_back(MediaPath(request.target));
+    a.insert(a.end(),
+             {"-map", "1:" + std::to_string(clip.videoIndex), "-c", "copy", "-f", "null", "-"});
     return plan;
 }
 

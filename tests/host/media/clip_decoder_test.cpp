@@ -60,9 +60,8 @@ TEST(DecodeArguments, EachShapeOfUnit) {
     for (const Case& c : cases) {
         const auto args = DecodeArguments("ffmpeg", {}, c.clip, "in.mp4", c.request);
         EXPECT_EQ(Tail(args, c.tail.size()), c.tail) << c.what;
-        // Only the timed stream keeps the source's clock.
-        const bool copyts = std::find(args.begin(), args.end(), "-copyts") != args.end();
-        EXPECT_EQ(copyts, c.request.units == DecodeUnits::kTimedStream) << c.what;
+        // The clock is ffmpeg's own: its start and jump corrections stay on.
+        EXPECT_EQ(std::find(args.begin(), args.end(), "-copyts"), args.end()) << c.what;
     }
 }
 

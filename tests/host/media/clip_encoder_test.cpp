@@ -1,6 +1,7 @@
 #include "host/media/clip_encoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,10 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
             PlanEncode(c.clip, {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
-        EXPECT_EQ(plan.args.back(), "file:o.part");
+        // The source's video is read beside the output, copied to nothing.
+        EXPECT_TRUE(
+            Has(plan.args, {"file:o.part", "-map", "1:0", "-c", "copy", "-f", "null", "-"}));
+        EXPECT_EQ(plan.args.back(), "-");
         EXPECT_TRUE(Has(plan.args, {"-map_metadata", "1", "-map_chapters", "1"}));
         ExpectLines(plan.notes, c.note);
         ExpectLines(plan.warnings, c.warning);
@@ -193,7 +197,59 @@ TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
         EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << at;
         EXPECT_EQ(AnyHas(plan.notes, "NUT records no colour range"), c.noted) << at;
         // Only the output is tagged: a tagged pipe would be squeezed on its way to yuv420p.
-        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0"})) << at;
+        EXPECT_TRUE(Has(plan.args, {"-y", "-f", "nut", "-i", "pipe:0"})) << at;
+    }
+}
+
+// The pipe's frames, which the encoder starts at zero, are moved to where
+// the video starts after the earliest stream that goes out with it.
+TEST(PlanEncode, ThePictureStartsWhereItDoesBesideTheOtherStreams) {
+    struct Case {
+        const char* what;
+        std::optional<double> video;
+        std::vector<StreamInfo> others;
+        const char* output;
+        const char* offset;  // "" none
+    };
+    auto stream = [](int index, const char* type, const char* codec, std::optional<double> start) {
+        StreamInfo s{index, type, codec};
+        s.start = start;
+        return s;
+    };
+    const Case cases[] = {
+        {"the sound starts 23 ms before the picture",
+         1.48,
+         {stream(1, "audio", "aac", 1.456778)},
+         "o.mkv",
+         "0.023222"},
+        {"the picture starts first", 1.0, {stream(1, "audio", "aac", 1.3)}, "o.mkv", ""},
+        {"both before zero", -0.5, {stream(1, "audio", "aac", -1.021)}, "o.mp4", "0.521000"},
+        {"a stream left out does not count",
+         3601.4,
+         {stream(1, "audio", "ac3", 3601.3942), stream(2, "data", "bin_data", 3600.0)},
+         "o.mp4",
+         "0.005800"},
+        {"no start known for the video",
+         std::nullopt,
+         {stream(1, "audio", "aac", 0.5)},
+         "o.mkv",
+         ""},
+        {"no start known for the sound",
+         2.0,
+         {stream(1, "audio", "aac", std::nullopt)},
+         "o.mkv",
+         ""},
+    };
+    for (const Case& c : cases) {
+        ClipInfo clip = Clip(64, 48, c.others);
+        clip.streams[0].start = c.video;
+        const EncodePlan plan = PlanEncode(clip, {"i", c.output, "t", "yuv420p", {}, {}});
+        EXPECT_FALSE(Has(plan.args, {"-copyts"})) << c.what;
+        if (*c.offset == '\0')
+            EXPECT_FALSE(Has(plan.args, {"-itsoffset"})) << c.what;
+        else
+            EXPECT_TRUE(Has(plan.args, {"-itsoffset", c.offset, "-f", "nut", "-i", "pipe:0"}))
+                << c.what;
     }
 }
 
@@ -219,7 +275,7 @@ TEST(PlanEncode, TimesFromThePipe) {
     older.fpsMode = false;
     for (const ClipInfo& clip : {none, uneven}) {
         const EncodePlan plan = PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, {}});
-        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
+        EXPECT_TRUE(Has(plan.args, {"-y", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
         EXPECT_TRUE(Has(plan.args, {"-fps_mode", "passthrough", "-enc_time_base:v", "-1"}));
         EXPECT_FALSE(Has(plan.args, {"-framerate"}));
         EXPECT_TRUE(plan.notes.empty());
@@ -421,7 +477,7 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
          video + "streams.stream.0.field_order=\"tt\"\n",
          "o.mp4",
          {},
-         {{"-copyts", "-field_order", "tt", "-f", "nut", "-i", "pipe:0"},
+         {{"-y", "-field_order", "tt", "-f", "nut", "-i", "pipe:0"},
           {"-field_order:v:0", "tt"},
           {"-flags:v:0", "+ildct+ilme"}},
          {},
@@ -474,8 +530,11 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
         SCOPED_TRACE(c.name);
         const EncodePlan plan = PlanEncode(ParseProbe(c.flat, "in"),
                                            {"in", c.output, "o.part", "yuv420p", c.encoder, {}});
-        for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
-        for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
+        // The output's own options; the source's video copied to nothing comes after.
+        const Args output(plan.args.begin(),
+                          std::find(plan.args.begin(), plan.args.end(), "file:o.part"));
+        for (const Args& p : c.present) EXPECT_TRUE(Has(output, p)) << p.front();
+        for (const Args& p : c.absent) EXPECT_FALSE(Has(output, p)) << p.front();
         ExpectLines(plan.notes, c.note);
         ExpectLines(plan.warnings, c.warning);
     }
