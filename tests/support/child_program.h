@@ -15,6 +15,8 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#else
+#include <signal.h>
 #endif
 
 inline std::vector<std::string> StandInArguments(int argc, char** argv) {
@@ -80,4 +82,17 @@ inline std::size_t FakeFrameBytes(int width, int height, const std::string& pixF
     const std::size_t cw = (std::size_t(width) + (std::size_t{1} << sx) - 1) >> sx;
     const std::size_t ch = (std::size_t(height) + (std::size_t{1} << sy) - 1) >> sy;
     return std::size_t(width) * std::size_t(height) + 2 * cw * ch;
+}
+
+// Ends the program by a fault, as a crash ends it: SIGSEGV, or an access
+// violation that no debugger is started for (a program run headless).
+[[noreturn]] inline void CrashNow() {
+    std::fflush(stderr);
+#if defined(_WIN32)
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
+    raise(SIGSEGV);
+#endif
+    std::abort();
 }

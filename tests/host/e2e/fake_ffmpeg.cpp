@@ -192,6 +192,10 @@ int main(int argc, char** argv) {
         }
         for (std::size_t n = first; n < count; ++n) {
             if (mode == "decode" && n == first + 1) Fail(1, "fake: decoder broke");
+            if (mode == "crash" && n == first + 1) {
+                std::fprintf(stderr, "fake: first words\n");
+                CrashNow();
+            }
             if (timed) {
                 nut_test::Bytes h = nut_test::FrameHeader(n, frame);
                 if (mode == "garble" && n == first + 1) h.back() ^= 1;

@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
+#if !defined(_WIN32)
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -58,15 +55,7 @@ int main(int argc, char** argv) {
     } else if (mode == "crash" && args.size() == 3) {
         std::fprintf(stderr, "%s\n", args[2].c_str());
         for (int i = 0; i < 100; ++i) std::fprintf(stderr, "after %d\n", i);
-        std::fflush(stderr);
-#if defined(_WIN32)
-        // No debugger started for it, as none is for a program run headless.
-        SetErrorMode(SEM_NOGPFAULTERRORBOX);
-        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-#else
-        raise(SIGSEGV);
-#endif
-        return 0;
+        CrashNow();
     } else if (mode == "fds") {
 #if !defined(_WIN32)
         int open = 0;
