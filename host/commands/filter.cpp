@@ -12,6 +12,7 @@
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
 #include "host/media/frame_scheduler.h"
+#include "host/media/hidden_frames.h"
 #include "host/media/output_check.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
@@ -71,6 +72,13 @@ void RunFilter(PluginHost& host, const Options& given) {
     CheckWrittenClip(tools, output.writer(),
                      {output.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
                       output.staged()});
+    // Only MP4 and MOV have edit lists that can leave frames out.
+    if (const std::string ext = FileExtension(options.output);
+        output.staged() && (ext == ".mp4" || ext == ".mov"))
+        if (const std::string hidden = HiddenFramesWarning(
+                HiddenFrames(tools, output.path()), options.output, !opened.features.fpsMode);
+            !hidden.empty())
+            Warn(hidden);
     output.Commit();
     progress.Done(done);
     if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table.table()));
