@@ -162,6 +162,9 @@ void ClipDecoder::Finish(std::exception_ptr broke) {
         while (const std::size_t n = process_->Read(rest, sizeof rest)) bytes_ += n;
     }
     const int code = process_->Wait();
+    // A crash is what went wrong, whatever it left of the stream.
+    if (!process_->Crash().empty())
+        throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
     if (broke) {
         if (code != 0 && reader_ && reader_->ended())
             throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));

@@ -10,8 +10,16 @@
 
 std::vector<std::string> PacketArguments(const std::string& program, const std::string& path) {
     // The video is the written clip's first stream: the encoder maps it first.
-    return {program, "-v",           "error",   "-select_streams", "0",
-            "-show_entries", "packet=pts_time,flags", "-of", "csv=p=0", MediaPath(path)};
+    return {program,
+            "-v",
+            "error",
+            "-select_streams",
+            "0",
+            "-show_entries",
+            "packet=pts_time,flags",
+            "-of",
+            "csv=p=0",
+            MediaPath(path)};
 }
 
 std::vector<double> DiscardedPackets(const std::string& csv) {
@@ -35,15 +43,18 @@ std::string HiddenFramesWarning(const std::vector<double>& hidden, const std::st
     for (std::size_t i = 0; i < shown; ++i) {
         char t[32];
         std::snprintf(t, sizeof t, "%.3f s", hidden[i]);
-        at += (i == 0 ? "" : i + 1 == shown && shown == hidden.size() ? " and " : ", ") +
+        at += (i == 0                                     ? ""
+               : i + 1 == shown && shown == hidden.size() ? " and "
+                                                          : ", ") +
               std::string(t);
     }
     if (shown < hidden.size()) at += ", ...";
     const bool one = hidden.size() == 1;
-    return std::to_string(hidden.size()) + (one ? " frame" : " frames") + " of " + name +
-           " (at " + at + ") " + (one ? "lies" : "lie") + " past the end of its edit list" +
+    return std::to_string(hidden.size()) + (one ? " frame" : " frames") + " of " + name + " (at " +
+           at + ") " + (one ? "lies" : "lie") + " past the end of its edit list" +
            (before51 ? ", as ffmpeg before 5.1 writes it" : "") + ": players do not show " +
-           (one ? "it" : "them") + (before51 ? " (ffmpeg 5.1 or later, or .mkv, keeps every frame)" : "");
+           (one ? "it" : "them") +
+           (before51 ? " (ffmpeg 5.1 or later, or .mkv, keeps every frame)" : "");
 }
 
 std::vector<double> HiddenFrames(const MediaTools& tools, const std::string& path) {

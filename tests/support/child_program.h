@@ -84,13 +84,15 @@ inline std::size_t FakeFrameBytes(int width, int height, const std::string& pixF
     return std::size_t(width) * std::size_t(height) + 2 * cw * ch;
 }
 
-// Ends the program by a fault, as a crash ends it: SIGSEGV, or an access
-// violation that no debugger is started for (a program run headless).
+// Ends the program as a crash ends it: by SIGSEGV, or on Windows with an
+// access violation's code, as the system ends a program that faults (a
+// real fault would start Wine's debugger, which writes into the pipes).
+// What it wrote goes out first, whole.
 [[noreturn]] inline void CrashNow() {
+    std::fflush(stdout);
     std::fflush(stderr);
 #if defined(_WIN32)
-    SetErrorMode(SEM_NOGPFAULTERRORBOX);
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION));
 #else
     raise(SIGSEGV);
 #endif
