@@ -5,6 +5,7 @@
 // frame in place, the source's chroma planes and times untouched, and
 // every other stream from the source.
 #include <string>
+#include <vector>
 
 #include "host/analysis/range_leak.h"
 #include "host/commands/clip_common.h"
@@ -17,8 +18,23 @@
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 
+namespace {
+
+// The decoder's -map specifiers for the source's streams that go out
+// ("0:N"), "0:a?" where they are the clip's sound and nothing else.
+std::vector<std::string> BesideMaps(const ClipInfo& clip, const std::vector<std::string>& maps) {
+    std::vector<std::string> sound;
+    for (const StreamInfo& s : clip.streams)
+        if (s.type == "audio") sound.push_back("0:" + std::to_string(s.index));
+    if (!maps.empty() && maps == sound) return {"0:a?"};
+    return maps;
+}
+
+}  // namespace
+
 void RunFilter(PluginHost& host, const Options& given) {
-    const DecodeRequest timed{.units = DecodeUnits::kTimedStream};
+    // Most clips' other streams that go out are their sound.
+    const DecodeRequest timed{.units = DecodeUnits::kTimedStream, .beside = {"0:a?"}};
     const ClipSession session = OpenFilteredClip("filter", host, given, &timed);
     const Options& options = session.options;
     const TableSource& table = session.table;
@@ -34,11 +50,13 @@ void RunFilter(PluginHost& host, const Options& given) {
     for (const std::string& note : plan.notes) Note(note);
     for (const std::string& warning : plan.warnings) Warn(warning);
 
-    // No child holds another's pipes (ChildProcess), so the order is free:
-    // the encoder starts before the decoder, to be ready by its first frame.
-    EncoderEnd encoder(output.StartWriter(tools.ffmpeg, plan.args), "writing " + options.output);
+    // The encoder starts on the first frame, its pipe put where the
+    // decoder put that frame (no child holds another's pipes).
+    EncoderEnd encoder("writing " + options.output);
     ClipDecoder decoder(tools, opened.features, clip, options.input,
-                        {.pixFmt = format.decoded, .units = DecodeUnits::kTimedStream},
+                        {.pixFmt = format.decoded,
+                         .units = DecodeUnits::kTimedStream,
+                         .beside = BesideMaps(clip, plan.beside)},
                         opened.early.get());
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
@@ -54,6 +72,9 @@ void RunFilter(PluginHost& host, const Options& given) {
         .work =
             [&](StreamUnit& unit) {
                 if (!unit.hasFrame) return;
+                if (done == 0)
+                    encoder.Start(
+                        output.StartWriter(tools.ffmpeg, WithPipeStart(plan.args, unit.seconds)));
                 std::uint8_t* planar = unit.bytes.data() + unit.frame;
                 if (videoRange) source.Add(planar, layout.lumaBytes());
                 module.Filter(planar);

@@ -22,8 +22,8 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
     // Every frame as decoded; before 5.1, -vsync is the name for it.
     // The source's own spacing of frames, in its own time base (the raw
     // encoder's is 1 / frame rate unless told otherwise), on ffmpeg's
-    // clock: jumps closed as its transcode closes them; the encoder puts
-    // the start where the video starts beside the other streams.
+    // clock: started and its jumps closed as ffmpeg's transcode does, on
+    // the streams that go out.
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
                              features.fpsMode ? "-fps_mode" : "-vsync", "passthrough"});
     if (request.frames >= 0) args.insert(args.end(), {"-frames:v", std::to_string(request.frames)});
@@ -37,6 +37,9 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
             args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo"});
             args.insert(args.end(), format.begin(), format.end());
             args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+            if (request.beside.empty()) break;
+            for (const std::string& map : request.beside) args.insert(args.end(), {"-map", map});
+            args.insert(args.end(), {"-c", "copy", "-f", "null", "-"});
             break;
         case DecodeUnits::kFrames:
             args.insert(args.end(), {"-f", "rawvideo"});
@@ -130,7 +133,8 @@ bool ClipDecoder::Move(StreamUnit& unit) {
             if (!reader_->ended()) process_->Kill();
             throw;
         }
-        errors_->FrameRead(reader_->seconds());
+        unit.seconds = reader_->seconds();
+        errors_->FrameRead(unit.seconds);
         return true;
     }
     const bool pieces = units_ == DecodeUnits::kLumaPieces;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 
 #include "host/media/clip_decoder.h"
 #include "host/system/host_error.h"
@@ -90,23 +88,6 @@ std::string OptionValue(const std::vector<std::string>& args,
     return value;
 }
 
-// How long after the earliest of the streams that go out the video
-// starts, in seconds: the streams of the source that `maps` ("-map",
-// "1:N" pairs) names, and the video. 0 when a start is unknown.
-double VideoLead(const ClipInfo& clip, const std::vector<std::string>& maps) {
-    const std::optional<double> video = clip.video().start;
-    if (!video) return 0;
-    double earliest = *video;
-    for (std::size_t i = 0; i + 1 < maps.size(); i += 2) {
-        const std::string& map = maps[i + 1];
-        if (maps[i] != "-map" || map.compare(0, 2, "1:") != 0) continue;
-        const int index = std::atoi(map.c_str() + 2);
-        for (const StreamInfo& s : clip.streams)
-            if (s.index == index && s.start && *s.start < earliest) earliest = *s.start;
-    }
-    return *video - earliest;
-}
-
 // "0.023222": seconds as ffmpeg reads a duration, to the microsecond.
 std::string Microseconds(double seconds) {
     char text[32];
@@ -176,15 +157,15 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     std::vector<std::string>& a = plan.args;
     // The clock as ffmpeg's own transcode keeps it: each input starts at
     // the earliest of its streams that go out, and its jumps are closed.
-    // The pipe's frames, which ffmpeg starts at zero, are moved to where
-    // the video starts after that; the source's video is read here too
-    // (copied to nothing), so that the source's start and jumps are
-    // measured on the same streams as in that transcode.
+    // The source's video is read here too (copied to nothing), so that the
+    // source is measured on the same streams as in that transcode; the
+    // pipe, which this ffmpeg would start at zero, is put back where its
+    // first frame is (WithPipeStart).
     a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y"};
     a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
-    if (const double lead = VideoLead(clip, streams.maps); lead > 0)
-        a.insert(a.end(), {"-itsoffset", Microseconds(lead)});
     a.insert(a.end(), {"-f", "nut", "-i", "pipe:0", "-i", MediaPath(request.input)});
+    for (std::size_t i = 0; i + 1 < streams.maps.size(); i += 2)
+        plan.beside.push_back("0:" + streams.maps[i + 1].substr(2));
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
         // column and row repeated where its padded size is larger.
@@ -261,15 +242,45 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     return plan;
 }
 
+std::vector<std::string> WithPipeStart(const std::vector<std::string>& args, double seconds) {
+    const std::vector<std::string> pipe = {"-f", "nut", "-i", "pipe:0"};
+    std::vector<std::string> out = args;
+    const auto at = std::search(out.begin(), out.end(), pipe.begin(), pipe.end());
+    if (at != out.end() && seconds != 0) out.insert(at, {"-itsoffset", Microseconds(seconds)});
+    return out;
+}
+
+void EncoderEnd::Start(ChildProcess& encoder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    encoder_ = &encoder;
+}
+
+ChildProcess* EncoderEnd::encoder() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return encoder_;
+}
+
 bool EncoderEnd::Move(StreamUnit& unit) {
-    if (!encoder_.Write(unit.bytes.data(), unit.size))
+    // Before the first frame there is no encoder, and nothing to write.
+    ChildProcess* encoder = this->encoder();
+    if (encoder != nullptr && !encoder->Write(unit.bytes.data(), unit.size))
         throw HostError(kExitData, "ffmpeg stopped reading " + doing_);
     return true;
 }
 
+void EncoderEnd::Stop() {
+    if (ChildProcess* encoder = this->encoder()) encoder->Kill();
+}
+
+void EncoderEnd::Close() {
+    if (ChildProcess* encoder = this->encoder()) encoder->CloseInput();
+}
+
 void EncoderEnd::Finish(std::exception_ptr broke) {
+    ChildProcess* encoder = this->encoder();
+    if (encoder == nullptr) return;
     // One that stopped reading fails in its own words, whatever its exit code.
-    if (!broke) encoder_.CloseInput();
-    const int code = encoder_.Wait();
-    if (broke || code != 0) throw HostError(kExitData, ChildFailure(encoder_, code, doing_));
+    if (!broke) encoder->CloseInput();
+    const int code = encoder->Wait();
+    if (broke || code != 0) throw HostError(kExitData, ChildFailure(*encoder, code, doing_));
 }

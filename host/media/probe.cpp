@@ -79,16 +79,6 @@ double Seconds(const Fields& f, const std::string& key) {
     return *end == '\0' && v >= 0 ? v : -1;
 }
 
-// A time that may lie before zero; none for "N/A" or any other text.
-std::optional<double> SignedSeconds(const Fields& f, const std::string& key) {
-    const auto it = f.find(key);
-    if (it == f.end() || it->second.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(it->second.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::string Text(const Fields& f, const std::string& key) {
     const auto it = f.find(key);
     return it == f.end() || it->second == "unknown" ? "" : it->second;
@@ -169,7 +159,6 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
         s.timecode = Text(f, "tags.timecode");
         s.filename = Text(f, "tags.filename");
         s.alpha = Integer(f, "tags.alpha_mode", 0) != 0;
-        s.start = SignedSeconds(f, "start_time");
         clip.streams.push_back(s);
         if (video == nullptr && s.type == "video" && !s.attachedPic && Integer(f, "width", 0) > 0 &&
             Integer(f, "height", 0) > 0) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ struct StreamInfo {
     std::string timecode{};    // its timecode tag, "01:02:03:04"; "" none
     std::string filename{};    // an attachment's name
     bool alpha = false;        // VP9 with an alpha channel beside it (WebM's alpha_mode)
-    // Its first time on the file's clock, in seconds (negative before
-    // zero); none when ffprobe gives none.
-    std::optional<double> start{};
 };
 
 struct ClipInfo {

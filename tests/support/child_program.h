@@ -94,6 +94,8 @@ inline std::size_t FakeFrameBytes(int width, int height, const std::string& pixF
 #if defined(_WIN32)
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION));
 #else
+    // The sanitizer's handler would turn it into an exit code.
+    signal(SIGSEGV, SIG_DFL);
     raise(SIGSEGV);
 #endif
     std::abort();

@@ -215,9 +215,10 @@ row "times: a header stating 3.6e9 s: every frame at its own time" 0 '' \
 # MPEG-TS as ffmpeg's muxer writes it (its clock starts at 1.4 s); a
 # camcorder's .mts (192-byte packets, H.264 and AC-3) whose clock starts at
 # an hour; two recordings joined, the second's clock 20 s on; a TS whose
-# sound starts 0.3 s after its picture; a phone clip cut without
-# re-encoding (-ss 1.3 -t 3 -c copy of 5 s, a key frame every 50), whose
-# last frame comes after the cut's end.
+# sound starts 0.3 s after its picture; a recording that starts inside a
+# group of pictures (a TS cut at a packet, its first frames undecodable); a
+# phone clip cut without re-encoding (-ss 1.3 -t 3 -c copy of 5 s, a key
+# frame every 50), whose last frame comes after the cut's end.
 ff $(lavfi testsrc2=s=64x48:r=25:d=3) $(lavfi sine=d=3) -c:v libx264 -pix_fmt yuv420p -c:a aac broadcast.ts
 ff $(lavfi testsrc2=s=64x48:r=25:d=3) $(lavfi sine=d=3) -c:v libx264 -pix_fmt yuv420p -c:a ac3 \
   -output_ts_offset 3600 -f mpegts -mpegts_m2ts_mode 1 camera.mts
@@ -226,6 +227,8 @@ for n in 0 20; do
 done
 cat rec0.ts rec20.ts > joined.ts
 ff $(lavfi testsrc2=s=64x48:r=25:d=3) -itsoffset 0.3 $(lavfi sine=d=2) -c:v libx264 -pix_fmt yuv420p -c:a aac later.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=4) $(lavfi sine=d=4) -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac gop.ts
+tail -c +$(($(stat -c %s gop.ts) / 3 / 188 * 188 + 1)) gop.ts > midgop.ts
 ff $(lavfi testsrc2=s=64x48:r=25:d=5) $(lavfi sine=d=5) -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac phone.mp4
 ff -ss 1.3 -t 3 -i phone.mp4 -c copy phone-cut.mp4
 # The ffmpeg gammahost runs, and whether it is older than 5.1
@@ -287,6 +290,7 @@ for s in "broadcast.ts an MPEG-TS as ffmpeg writes it, its clock at 1.4 s" \
   "joined.ts two recordings joined, the second's clock 20 s on" \
   "jump.ts a timestamp jump of 1000 s, closed as ffmpeg closes it" \
   "later.ts a TS whose sound starts 0.3 s after its picture" \
+  "midgop.ts a recording that starts inside a group of pictures" \
   "phone-cut.mp4 a phone clip cut without re-encoding" \
   "steps.mkv 10 then 30 frames/s" "uneven.mp4 variable rate" "short.mkv video shorter than its sound" \
   "late.mkv a start at 1 s, the sound 11 ms ahead" "edited.mp4 an edit list" "early.mp4 a start 0.5 s before zero" \

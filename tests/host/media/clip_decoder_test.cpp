@@ -35,6 +35,11 @@ TEST(DecodeArguments, EachShapeOfUnit) {
          {.pixFmt = "yuv422p", .units = DecodeUnits::kTimedStream},
          {"-map_metadata", "-1", "-c:v", "rawvideo", "-pix_fmt", "yuv422p", "-enc_time_base", "-1",
           "-f", "nut", "pipe:1"}},
+        // The streams that go out beside the video, copied to nothing.
+        {"timed frames, the sound read beside them",
+         Clip(),
+         {.pixFmt = "yuv420p", .units = DecodeUnits::kTimedStream, .beside = {"0:a?"}},
+         {"-f", "nut", "pipe:1", "-map", "0:a?", "-c", "copy", "-f", "null", "-"}},
         {"raw frames",
          Clip(),
          {.pixFmt = "yuvj422p"},

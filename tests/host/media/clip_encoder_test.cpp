@@ -1,7 +1,6 @@
 #include "host/media/clip_encoder.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,56 +200,22 @@ TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
     }
 }
 
-// The pipe's frames, which the encoder starts at zero, are moved to where
-// the video starts after the earliest stream that goes out with it.
-TEST(PlanEncode, ThePictureStartsWhereItDoesBesideTheOtherStreams) {
-    struct Case {
-        const char* what;
-        std::optional<double> video;
-        std::vector<StreamInfo> others;
-        const char* output;
-        const char* offset;  // "" none
-    };
-    auto stream = [](int index, const char* type, const char* codec, std::optional<double> start) {
-        StreamInfo s{index, type, codec};
-        s.start = start;
-        return s;
-    };
-    const Case cases[] = {
-        {"the sound starts 23 ms before the picture",
-         1.48,
-         {stream(1, "audio", "aac", 1.456778)},
-         "o.mkv",
-         "0.023222"},
-        {"the picture starts first", 1.0, {stream(1, "audio", "aac", 1.3)}, "o.mkv", ""},
-        {"both before zero", -0.5, {stream(1, "audio", "aac", -1.021)}, "o.mp4", "0.521000"},
-        {"a stream left out does not count",
-         3601.4,
-         {stream(1, "audio", "ac3", 3601.3942), stream(2, "data", "bin_data", 3600.0)},
-         "o.mp4",
-         "0.005800"},
-        {"no start known for the video",
-         std::nullopt,
-         {stream(1, "audio", "aac", 0.5)},
-         "o.mkv",
-         ""},
-        {"no start known for the sound",
-         2.0,
-         {stream(1, "audio", "aac", std::nullopt)},
-         "o.mkv",
-         ""},
-    };
-    for (const Case& c : cases) {
-        ClipInfo clip = Clip(64, 48, c.others);
-        clip.streams[0].start = c.video;
-        const EncodePlan plan = PlanEncode(clip, {"i", c.output, "t", "yuv420p", {}, {}});
-        EXPECT_FALSE(Has(plan.args, {"-copyts"})) << c.what;
-        if (*c.offset == '\0')
-            EXPECT_FALSE(Has(plan.args, {"-itsoffset"})) << c.what;
-        else
-            EXPECT_TRUE(Has(plan.args, {"-itsoffset", c.offset, "-f", "nut", "-i", "pipe:0"}))
-                << c.what;
-    }
+// The encoder's ffmpeg would start the pipe at zero: it is put back where
+// the decoder put its first frame. The decoder reads the source's streams
+// that go out beside the video, so that both set the clock on them.
+TEST(PlanEncode, ThePipeStartsWhereTheDecoderPutIt) {
+    const EncodePlan plan = PlanEncode(
+        Clip(64, 48, {{1, "audio", "aac"}, {2, "data", "bin_data"}, {3, "audio", "mp3"}}),
+        {"i", "o.mkv", "t", "yuv420p", {}, {}});
+    EXPECT_FALSE(Has(plan.args, {"-copyts"}));
+    EXPECT_FALSE(Has(plan.args, {"-itsoffset"}));
+    EXPECT_EQ(plan.beside, (Args{"0:1", "0:3"}));
+    EXPECT_TRUE(Has(WithPipeStart(plan.args, 0.769),
+                    {"-y", "-itsoffset", "0.769000", "-f", "nut", "-i", "pipe:0"}));
+    EXPECT_TRUE(Has(WithPipeStart(plan.args, -0.5), {"-itsoffset", "-0.500000", "-f", "nut"}));
+    EXPECT_EQ(WithPipeStart(plan.args, 0), plan.args);
+    EXPECT_TRUE(
+        PlanEncode(Clip(64, 48, {}), {"i", "o.mkv", "t", "yuv420p", {}, {}}).beside.empty());
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
