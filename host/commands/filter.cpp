@@ -21,12 +21,13 @@
 namespace {
 
 // The decoder's -map specifiers for the source's streams that go out
-// ("0:N"), "0:a?" where they are the clip's sound and nothing else.
+// ("0:N"), "0:a?" where they are the clip's sound, if any, and nothing
+// else: the command line the early decoder guessed.
 std::vector<std::string> BesideMaps(const ClipInfo& clip, const std::vector<std::string>& maps) {
     std::vector<std::string> sound;
     for (const StreamInfo& s : clip.streams)
         if (s.type == "audio") sound.push_back("0:" + std::to_string(s.index));
-    if (!maps.empty() && maps == sound) return {"0:a?"};
+    if (maps == sound) return {"0:a?"};
     return maps;
 }
 

@@ -38,6 +38,8 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
             args.insert(args.end(), format.begin(), format.end());
             args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
             if (request.beside.empty()) break;
+            // The video too, so that the output holds a stream where "0:a?" finds none.
+            args.insert(args.end(), {"-map", "0:" + std::to_string(clip.videoIndex)});
             for (const std::string& map : request.beside) args.insert(args.end(), {"-map", map});
             args.insert(args.end(), {"-c", "copy", "-f", "null", "-"});
             break;

@@ -39,7 +39,7 @@ TEST(DecodeArguments, EachShapeOfUnit) {
         {"timed frames, the sound read beside them",
          Clip(),
          {.pixFmt = "yuv420p", .units = DecodeUnits::kTimedStream, .beside = {"0:a?"}},
-         {"-f", "nut", "pipe:1", "-map", "0:a?", "-c", "copy", "-f", "null", "-"}},
+         {"-f", "nut", "pipe:1", "-map", "0:0", "-map", "0:a?", "-c", "copy", "-f", "null", "-"}},
         {"raw frames",
          Clip(),
          {.pixFmt = "yuvj422p"},
