@@ -5,6 +5,7 @@
 // frame in place, the source's chroma planes and times untouched, and
 // every other stream from the source.
 #include <string>
+#include <vector>
 
 #include "host/analysis/range_leak.h"
 #include "host/commands/clip_output.h"
@@ -15,12 +16,29 @@
 #include "host/media/clip_encoder.h"
 #include "host/media/copy_check.h"
 #include "host/media/frame_scheduler.h"
+#include "host/media/hidden_frames.h"
 #include "host/media/output_check.h"
 #include "host/system/console.h"
 #include "host/system/host_error.h"
 
+namespace {
+
+// The decoder's -map specifiers for the source's streams that go out
+// ("0:N"), "0:a?" where they are the clip's sound, if any, and nothing
+// else: the command line the early decoder guessed.
+std::vector<std::string> BesideMaps(const ClipInfo& clip, const std::vector<std::string>& maps) {
+    std::vector<std::string> sound;
+    for (const StreamInfo& s : clip.streams)
+        if (s.type == "audio") sound.push_back("0:" + std::to_string(s.index));
+    if (maps == sound) return {"0:a?"};
+    return maps;
+}
+
+}  // namespace
+
 void RunFilter(PluginHost& host, const Options& given) {
-    const DecodeRequest timed{.units = DecodeUnits::kTimedStream};
+    // Most clips' other streams that go out are their sound.
+    const DecodeRequest timed{.units = DecodeUnits::kTimedStream, .beside = {"0:a?"}};
     const ClipSession session = OpenFilteredClip("filter", host, given, &timed);
     const Options& options = session.options;
     const TableSource& table = session.table;
@@ -30,27 +48,26 @@ void RunFilter(PluginHost& host, const Options& given) {
     const DecodeFormat& format = opened.format;
 
     // Whether each stream goes into the container as it is, asked of this
-    // ffmpeg. The encoder starts beside the trials on the likeliest answer,
-    // every stream as it is, and again on theirs where one refuses: it has
-    // written no frame by then, and its file is the staged one.
+    // ffmpeg while the decoder starts; the encoder starts on the first frame,
+    // by when the trials have answered.
     CopyQuestion copies(tools, clip, options.input, options.output);
     ClipOutput output(options.output);
-    EncodeRequest request{options.input,          options.output,  output.path(),    format.planar,
-                          options.encoderOptions, opened.features, format.fullRange, format.matrix};
+    EncodeRequest request{.input = options.input,
+                          .output = options.output,
+                          .target = output.path(),
+                          .pixFmt = format.planar,
+                          .videoOptions = options.encoderOptions,
+                          .features = opened.features,
+                          .fullRange = format.fullRange,
+                          .matrix = format.matrix};
+    // The decoder reads the streams the likeliest plan sends out; a refused
+    // one is mostly converted, so the set seldom changes.
     EncodePlan plan = PlanEncode(clip, request);
-    // No child holds another's pipes (ChildProcess), so the order is free:
-    // the encoder starts before the decoder, to be ready by its first frame.
-    output.StartWriter(tools.ffmpeg, plan.args);
-    request.copyRefused = copies.Refused();
-    if (!request.copyRefused.empty()) {
-        plan = PlanEncode(clip, request);
-        output.StartWriter(tools.ffmpeg, plan.args);
-    }
-    for (const std::string& note : plan.notes) Note(note);
-    for (const std::string& warning : plan.warnings) Warn(warning);
-    EncoderEnd encoder(output.writer(), "writing " + options.output);
+    EncoderEnd encoder("writing " + options.output);
     ClipDecoder decoder(tools, opened.features, clip, options.input,
-                        {.pixFmt = format.decoded, .units = DecodeUnits::kTimedStream},
+                        {.pixFmt = format.decoded,
+                         .units = DecodeUnits::kTimedStream,
+                         .beside = BesideMaps(clip, plan.beside)},
                         opened.early.get());
     const PlanarLayout& layout = decoder.layout();
     ModuleStep module(host, layout);
@@ -66,6 +83,16 @@ void RunFilter(PluginHost& host, const Options& given) {
         .work =
             [&](StreamUnit& unit) {
                 if (!unit.hasFrame) return;
+                if (done == 0) {
+                    // Its pipe put where the decoder put that frame (no
+                    // child holds another's pipes).
+                    request.copyRefused = copies.Refused();
+                    if (!request.copyRefused.empty()) plan = PlanEncode(clip, request);
+                    for (const std::string& note : plan.notes) Note(note);
+                    for (const std::string& warning : plan.warnings) Warn(warning);
+                    encoder.Start(
+                        output.StartWriter(tools.ffmpeg, WithPipeStart(plan.args, unit.seconds)));
+                }
                 std::uint8_t* planar = unit.bytes.data() + unit.frame;
                 if (videoRange) source.Add(planar, layout.lumaBytes());
                 module.Filter(planar);
@@ -84,6 +111,13 @@ void RunFilter(PluginHost& host, const Options& given) {
     CheckWrittenClip(tools, output.writer(),
                      {output.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
                       output.staged()});
+    // Only MP4 and MOV have edit lists that can leave frames out.
+    if (const std::string ext = FileExtension(options.output);
+        output.staged() && (ext == ".mp4" || ext == ".mov"))
+        if (const std::string hidden = HiddenFramesWarning(
+                HiddenFrames(tools, output.path()), options.output, !opened.features.fpsMode);
+            !hidden.empty())
+            Warn(hidden);
     output.Commit();
     progress.Done(done);
     if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table.table()));

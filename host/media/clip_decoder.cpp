@@ -19,12 +19,11 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
                                          const DecodeRequest& request) {
     std::vector<std::string> args = {program, "-nostdin", "-hide_banner", "-v", "error"};
     if (!request.at.empty()) args.insert(args.end(), {"-ss", request.at});
-    const bool timed = request.units == DecodeUnits::kTimedStream;
     // Every frame as decoded; before 5.1, -vsync is the name for it.
-    // The source's own times, in its own time base: without -copyts the
-    // video would start at zero apart from the sound, and the raw
-    // encoder's time base is 1 / frame rate unless told otherwise.
-    if (timed) args.push_back("-copyts");
+    // The source's own spacing of frames, in its own time base (the raw
+    // encoder's is 1 / frame rate unless told otherwise), on ffmpeg's
+    // clock: started and its jumps closed as ffmpeg's transcode does, on
+    // the streams that go out.
     const std::vector<std::string> literal = InputOptions(clip, input);
     args.insert(args.end(), literal.begin(), literal.end());
     args.insert(args.end(), {"-i", MediaPath(input), "-map", "0:" + std::to_string(clip.videoIndex),
@@ -40,6 +39,11 @@ std::vector<std::string> DecodeArguments(const std::string& program, const Media
             args.insert(args.end(), {"-map_metadata", "-1", "-c:v", "rawvideo"});
             args.insert(args.end(), format.begin(), format.end());
             args.insert(args.end(), {"-enc_time_base", "-1", "-f", "nut", "pipe:1"});
+            if (request.beside.empty()) break;
+            // The video too, so that the output holds a stream where "0:a?" finds none.
+            args.insert(args.end(), {"-map", "0:" + std::to_string(clip.videoIndex)});
+            for (const std::string& map : request.beside) args.insert(args.end(), {"-map", map});
+            args.insert(args.end(), {"-c", "copy", "-f", "null", "-"});
             break;
         case DecodeUnits::kFrames:
             args.insert(args.end(), {"-f", "rawvideo"});
@@ -133,7 +137,8 @@ bool ClipDecoder::Move(StreamUnit& unit) {
             if (!reader_->ended()) process_->Kill();
             throw;
         }
-        errors_->FrameRead(reader_->seconds());
+        unit.seconds = reader_->seconds();
+        errors_->FrameRead(unit.seconds);
         return true;
     }
     const bool pieces = units_ == DecodeUnits::kLumaPieces;
@@ -165,6 +170,9 @@ void ClipDecoder::Finish(std::exception_ptr broke) {
         while (const std::size_t n = process_->Read(rest, sizeof rest)) bytes_ += n;
     }
     const int code = process_->Wait();
+    // A crash is what went wrong, whatever it left of the stream.
+    if (!process_->Crash().empty())
+        throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
     if (broke) {
         if (code != 0 && reader_ && reader_->ended())
             throw HostError(kExitData, ChildFailure(*process_, code, "decoding " + input_));
@@ -186,6 +194,7 @@ void ClipDecoder::Finish(std::exception_ptr broke) {
 }
 
 std::string ChildFailure(const ChildProcess& process, int code, const std::string& doing) {
+    if (std::string crash = CrashReport(process, "ffmpeg", doing); !crash.empty()) return crash;
     const std::string by = process.EndedBy();
     std::string message =
         by.empty() ? "ffmpeg failed (exit code " + std::to_string(code) + ") " + doing

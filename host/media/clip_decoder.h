@@ -37,6 +37,11 @@ struct DecodeRequest {
     // Where the decode errors go when several decoders read one clip (its
     // samples), to be said once by the caller; none: said by Finish.
     DecodeErrors* errors = nullptr;
+    // For a timed stream: the other streams that go out with the video, as
+    // -map specifiers ("0:a?", "0:2"), read beside it and copied to
+    // nothing, so that ffmpeg sets the clock on the same streams as the
+    // encoder does.
+    std::vector<std::string> beside{};
 };
 
 // The ffmpeg command line, its program name first, in the words of an

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "host/media/clip_decoder.h"
 #include "host/system/host_error.h"
@@ -84,6 +85,13 @@ std::string OptionValue(const std::vector<std::string>& args,
     return value;
 }
 
+// "0.023222": seconds as ffmpeg reads a duration, to the microsecond.
+std::string Microseconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
+
 }  // namespace
 
 std::string FileExtension(const std::string& path) {
@@ -153,14 +161,20 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     plan.warnings = streams.warnings;
 
     std::vector<std::string>& a = plan.args;
-    // The pipe's times and the source's other streams' on one clock, as
-    // the source has them: -copyts here and in the decoder.
-    a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y", "-copyts"};
+    // The clock as ffmpeg's own transcode keeps it: each input starts at
+    // the earliest of its streams that go out, and its jumps are closed.
+    // The source's video is read here too (copied to nothing), so that the
+    // source is measured on the same streams as in that transcode; the
+    // pipe, which this ffmpeg would start at zero, is put back where its
+    // first frame is (WithPipeStart).
+    a = {"ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-y"};
     a.insert(a.end(), streams.pipeOptions.begin(), streams.pipeOptions.end());
     a.insert(a.end(), {"-f", "nut", "-i", "pipe:0"});
     const std::vector<std::string> literal = InputOptions(clip, request.input);
     a.insert(a.end(), literal.begin(), literal.end());
     a.insert(a.end(), {"-i", MediaPath(request.input)});
+    for (std::size_t i = 0; i + 1 < streams.maps.size(); i += 2)
+        plan.beside.push_back("0:" + streams.maps[i + 1].substr(2));
     if (plan.pad) {
         // Plane by plane, so that no chroma is resampled: each one's last
         // column and row repeated where its padded size is larger.
@@ -232,6 +246,8 @@ EncodePlan PlanEncode(const ClipInfo& clip, const EncodeRequest& request) {
     a.insert(a.end(), streams.codecs.begin(), streams.codecs.end());
     if (container != nullptr) a.insert(a.end(), {"-f", container->muxer});
     a.push_back(MediaPath(request.target));
+    a.insert(a.end(),
+             {"-map", "1:" + std::to_string(clip.videoIndex), "-c", "copy", "-f", "null", "-"});
     return plan;
 }
 
@@ -247,7 +263,7 @@ std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input
                             (s.type == "video" && !s.attachedPic && s.index != clip.videoIndex);
         if (!copies) continue;
         const std::string index = std::to_string(s.index);
-        // As the run copies it: its own clock, the source's metadata, the
+        // As the run copies it: on ffmpeg's clock, the source's metadata, the
         // muxer by name; a few packets of the first seconds, never -strict,
         // so that no experimental mapping is ever written.
         trials.push_back({s.index,
@@ -257,7 +273,6 @@ std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input
                            "-v",
                            "error",
                            "-y",
-                           "-copyts",
                            "-t",
                            "2",
                            "-i",
@@ -277,15 +292,45 @@ std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input
     return trials;
 }
 
+std::vector<std::string> WithPipeStart(const std::vector<std::string>& args, double seconds) {
+    const std::vector<std::string> pipe = {"-f", "nut", "-i", "pipe:0"};
+    std::vector<std::string> out = args;
+    const auto at = std::search(out.begin(), out.end(), pipe.begin(), pipe.end());
+    if (at != out.end() && seconds != 0) out.insert(at, {"-itsoffset", Microseconds(seconds)});
+    return out;
+}
+
+void EncoderEnd::Start(ChildProcess& encoder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    encoder_ = &encoder;
+}
+
+ChildProcess* EncoderEnd::encoder() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return encoder_;
+}
+
 bool EncoderEnd::Move(StreamUnit& unit) {
-    if (!encoder_.Write(unit.bytes.data(), unit.size))
+    // Before the first frame there is no encoder, and nothing to write.
+    ChildProcess* encoder = this->encoder();
+    if (encoder != nullptr && !encoder->Write(unit.bytes.data(), unit.size))
         throw HostError(kExitData, "ffmpeg stopped reading " + doing_);
     return true;
 }
 
+void EncoderEnd::Stop() {
+    if (ChildProcess* encoder = this->encoder()) encoder->Kill();
+}
+
+void EncoderEnd::Close() {
+    if (ChildProcess* encoder = this->encoder()) encoder->CloseInput();
+}
+
 void EncoderEnd::Finish(std::exception_ptr broke) {
+    ChildProcess* encoder = this->encoder();
+    if (encoder == nullptr) return;
     // One that stopped reading fails in its own words, whatever its exit code.
-    if (!broke) encoder_.CloseInput();
-    const int code = encoder_.Wait();
-    if (broke || code != 0) throw HostError(kExitData, ChildFailure(encoder_, code, doing_));
+    if (!broke) encoder->CloseInput();
+    const int code = encoder->Wait();
+    if (broke || code != 0) throw HostError(kExitData, ChildFailure(*encoder, code, doing_));
 }

@@ -5,6 +5,7 @@
 // about comes back as a note.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,13 @@ struct EncodePlan {
     std::vector<std::string> warnings;  // what of the source the output leaves out
     PlanarLayout frames;                // what the encoder is given: padded where it needs it
     bool pad = false;                   // done by the encoder's ffmpeg, before encoding
+    // The source's streams it takes, as the decoder's -map specifiers.
+    std::vector<std::string> beside;
 };
+
+// The command line with the pipe's first frame at `seconds`, where the
+// decoder put it (the encoder's ffmpeg would start it at zero).
+std::vector<std::string> WithPipeStart(const std::vector<std::string>& args, double seconds);
 
 // The start of an ffmpeg command line that reads untimed raw frames of this
 // format and size from its standard input, up to "-i pipe:0".
@@ -65,21 +72,27 @@ std::vector<CopyTrial> CopyTrials(const ClipInfo& clip, const std::string& input
 std::string FileExtension(const std::string& path);
 
 // The ffmpeg that writes, as the sink of a frame run: each unit goes to its
-// standard input as it is.
+// standard input as it is. It is started once the first frame's time is
+// known (Start, on the calling thread, before that frame's unit comes
+// here); what comes before it holds no frame and goes nowhere.
 class EncoderEnd : public FrameEnd {
   public:
     // doing: "writing out.mp4", for its failure.
-    EncoderEnd(ChildProcess& encoder, std::string doing)
-        : encoder_(encoder), doing_(std::move(doing)) {}
+    explicit EncoderEnd(std::string doing) : doing_(std::move(doing)) {}
 
+    void Start(ChildProcess& encoder);
     // Throws once ffmpeg takes no more; Finish says why.
     bool Move(StreamUnit& unit) override;
-    void Stop() override { encoder_.Kill(); }
-    void Close() override { encoder_.CloseInput(); }
+    void Stop() override;
+    void Close() override;
     // Waits for ffmpeg, told the end; its failure with its last lines.
+    // Nothing where it never started.
     void Finish(std::exception_ptr broke) override;
 
   private:
-    ChildProcess& encoder_;
+    ChildProcess* encoder();
+
+    std::mutex mutex_;
+    ChildProcess* encoder_ = nullptr;
     std::string doing_;
 };

@@ -63,9 +63,14 @@ void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
     ChildProcess count(tools.ffprobe, CountArguments("ffprobe", written, clip.path),
                        ChildProcess::kPipeOutput);
     const std::string counted = count.ReadAll();
-    if (count.Wait() != 0)
+    if (count.Wait() != 0) {
+        if (const std::string crash =
+                CrashReport(count, "ffprobe", "reading " + clip.name + " as written");
+            !crash.empty())
+            throw HostError(kExitData, crash + "\n" + clip.name + " is left as it was");
         throw HostError(kExitData, clip.name + " as written cannot be read: " +
                                        FfprobeReason(count, clip.path) + kept);
+    }
     const std::int64_t packets = CountedPackets(counted);
     if (packets < 0)
         throw HostError(kExitData, clip.name + " as written has no video stream" + kept);

@@ -317,11 +317,27 @@ std::string FfprobeReason(const ChildProcess& probe, const std::string& input) {
     return reason.empty() ? "ffprobe failed" : reason;
 }
 
+std::string CrashReport(const ChildProcess& child, const std::string& program,
+                        const std::string& doing) {
+    const std::string crash = child.Crash();
+    if (crash.empty()) return "";
+    std::string message = program + " crashed (" + crash + ") " + doing;
+    const std::string head = child.ErrorHead(4);
+    if (head.empty()) return message;
+    message += ":";
+    for (const std::string& line : TextLines(head)) message += "\n  " + line;
+    return message;
+}
+
 ClipInfo ProbeClip(const MediaTools& tools, const std::string& input) {
     ChildProcess probe(tools.ffprobe, ProbeArguments("ffprobe", input), ChildProcess::kPipeOutput);
     const std::string flat = probe.ReadAll();
-    if (probe.Wait() != 0)
+    if (probe.Wait() != 0) {
+        if (const std::string crash = CrashReport(probe, "ffprobe", "reading " + input);
+            !crash.empty())
+            throw HostError(kExitData, crash);
         throw HostError(kExitData, "cannot read " + input + ": " + FfprobeReason(probe, input));
+    }
     ClipInfo clip;
     try {
         clip = ParseProbe(flat, input);

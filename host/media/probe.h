@@ -107,6 +107,11 @@ std::int64_t CountedPackets(const std::string& flat);
 // without the path it starts with.
 std::string FfprobeReason(const ChildProcess& probe, const std::string& input);
 
+// Where a child crashed: "ffprobe crashed (signal 11) reading clip.ts:"
+// and the first lines of its standard error, indented; "" where it did not.
+std::string CrashReport(const ChildProcess& child, const std::string& program,
+                        const std::string& doing);
+
 // How gammahost hands a path to ffmpeg and ffprobe: always as a file, so
 // that a name like "concat:a|b" or "-y" is never taken for a protocol or an
 // option.

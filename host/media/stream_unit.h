@@ -13,4 +13,5 @@ struct StreamUnit {
     std::size_t size = 0;
     std::size_t frame = 0;
     bool hasFrame = false;
+    double seconds = 0;  // the frame's time, in a timed stream
 };

@@ -1,5 +1,7 @@
 #include "host/system/child_process.h"
 
+#include <algorithm>
+
 #include "host/system/interrupt.h"
 
 namespace {
@@ -10,6 +12,7 @@ constexpr std::size_t kTailBytes = 16384;
 }  // namespace
 
 void ErrorTailBuffer::Append(const char* data, std::size_t size) {
+    if (head_.size() < kTailBytes) head_.append(data, std::min(size, kTailBytes - head_.size()));
     text_.append(data, size);
     if (text_.size() > 2 * kTailBytes) text_.erase(0, text_.size() - kTailBytes);
     if (!sink_) return;
@@ -30,18 +33,36 @@ void ErrorTailBuffer::End() {
     line_.clear();
 }
 
-std::string ErrorTailBuffer::LastLines(std::size_t lines) const {
-    std::string text = text_;
+namespace {
+
+// The lines of a child's standard error that hold text, the last `lines`
+// of them or the first, joined by '\n'.
+std::string SomeLines(std::string text, std::size_t lines, bool last) {
     for (char& c : text) {
         if (c == '\r') c = '\n';  // progress lines end in a carriage return
     }
     std::vector<std::string> kept;
     for (std::string& line : TextLines(text))
         if (!line.empty()) kept.push_back(std::move(line));
-    if (kept.size() > lines) kept.erase(kept.begin(), kept.end() - static_cast<long>(lines));
+    if (kept.size() > lines) {
+        if (last)
+            kept.erase(kept.begin(), kept.end() - static_cast<long>(lines));
+        else
+            kept.resize(lines);
+    }
     std::string out;
     for (const std::string& line : kept) out += (out.empty() ? "" : "\n") + line;
     return out;
+}
+
+}  // namespace
+
+std::string ErrorTailBuffer::LastLines(std::size_t lines) const {
+    return SomeLines(text_, lines, true);
+}
+
+std::string ErrorTailBuffer::FirstLines(std::size_t lines) const {
+    return SomeLines(head_, lines, false);
 }
 
 std::string WindowsCommandLine(const std::vector<std::string>& args) {

@@ -79,6 +79,13 @@ class ChildProcess {
     // The last lines the child wrote to standard error, joined by '\n',
     // after Wait.
     std::string ErrorTail(std::size_t lines = 8) const;
+    // Its first lines, the same way.
+    std::string ErrorHead(std::size_t lines = 8) const;
+
+    // After Wait: how the child crashed, "signal 11" (a fault's signal on
+    // Linux) or "exception 0xC0000005" (on Windows); "" when it ended by
+    // itself or was ended from outside.
+    std::string Crash() const;
 
     struct Impl;
 
@@ -104,8 +111,10 @@ class ErrorTailBuffer {
     // goes to the sink too.
     void End();
     std::string LastLines(std::size_t lines) const;
+    std::string FirstLines(std::size_t lines) const;
 
   private:
+    std::string head_;  // the first bytes, kept whatever comes after
     std::string text_;
     ErrorLineSink sink_;
     std::string line_;  // the sink's line so far

@@ -33,6 +33,7 @@ struct ChildProcess::Impl {
     int status = -1;
     int signal = 0;  // the one that ended it
     bool waited = false;
+    std::string crash;
     ErrorTailBuffer tail;
     std::thread drain;
 };
@@ -244,8 +245,14 @@ int ChildProcess::Reap() {
     impl_->waited = true;
     impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     impl_->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // A fault of the child's own; SIGKILL and the like come from outside.
+    if (WIFSIGNALED(status))
+        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
+            if (WTERMSIG(status) == fault) impl_->crash = "signal " + std::to_string(fault);
     return impl_->status;
 }
+
+std::string ChildProcess::Crash() const { return impl_->crash; }
 
 void ChildProcess::Kill() {
     if (!impl_->waited) kill(impl_->pid, SIGKILL);
@@ -259,4 +266,8 @@ std::string ChildProcess::EndedBy() const {
     if (impl_->signal == 0) return "";
     const char* name = strsignal(impl_->signal);
     return "signal " + std::to_string(impl_->signal) + (name ? std::string(" (") + name + ")" : "");
+}
+
+std::string ChildProcess::ErrorHead(std::size_t lines) const {
+    return impl_->tail.FirstLines(lines);
 }

@@ -22,6 +22,7 @@ struct ChildProcess::Impl {
     HANDLE drain = nullptr;
     int status = -1;
     bool waited = false;
+    std::string crash;
     ErrorTailBuffer tail;
 };
 
@@ -244,8 +245,16 @@ int ChildProcess::Reap() {
     CloseOne(impl_->process);
     impl_->waited = true;
     impl_->status = static_cast<int>(code);
+    // An exception's status as the exit code: an error's severity bits.
+    if ((code & 0xC0000000u) == 0xC0000000u) {
+        char text[32];
+        std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
+        impl_->crash = text;
+    }
     return impl_->status;
 }
+
+std::string ChildProcess::Crash() const { return impl_->crash; }
 
 void ChildProcess::Kill() {
     if (!impl_->waited) TerminateProcess(impl_->process, 1);
@@ -263,4 +272,8 @@ std::string ChildProcess::EndedBy() const {
     char text[32];
     std::snprintf(text, sizeof text, "exception 0x%08lX", code);
     return text;
+}
+
+std::string ChildProcess::ErrorHead(std::size_t lines) const {
+    return impl_->tail.FirstLines(lines);
 }

@@ -15,6 +15,8 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#else
+#include <signal.h>
 #endif
 
 inline std::vector<std::string> StandInArguments(int argc, char** argv) {
@@ -80,4 +82,21 @@ inline std::size_t FakeFrameBytes(int width, int height, const std::string& pixF
     const std::size_t cw = (std::size_t(width) + (std::size_t{1} << sx) - 1) >> sx;
     const std::size_t ch = (std::size_t(height) + (std::size_t{1} << sy) - 1) >> sy;
     return std::size_t(width) * std::size_t(height) + 2 * cw * ch;
+}
+
+// Ends the program as a crash ends it: by SIGSEGV, or on Windows with an
+// access violation's code, as the system ends a program that faults (a
+// real fault would start Wine's debugger, which writes into the pipes).
+// What it wrote goes out first, whole.
+[[noreturn]] inline void CrashNow() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(_WIN32)
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(EXCEPTION_ACCESS_VIOLATION));
+#else
+    // The sanitizer's handler would turn it into an exit code.
+    signal(SIGSEGV, SIG_DFL);
+    raise(SIGSEGV);
+#endif
+    std::abort();
 }

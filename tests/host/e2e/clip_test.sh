@@ -8,8 +8,9 @@
 # PATH, WINEPATH behind a RUNNER such as the Wine wrapper, where they are
 # Windows builds); the clips and what the rows check them against still come
 # from the system's. Every row holds with the ffmpeg 4.1 build npm ships and its
-# ffprobe (a 6.0 one), but for the MPEG-TS rows, left out there: that
-# ffprobe crashes on any .ts file. With an ffprobe as old as 4.1 one would not: that
+# ffprobe (a 6.0 one), but that ffprobe crashes on any .ts file: the MPEG-TS
+# rows pair npm's ffmpeg with the system's ffprobe there, and one row has
+# the crash said as a crash. With an ffprobe as old as 4.1 one would not: that
 # ffprobe reads notes.txt as a text animation (its tty demuxer), a 640x400
 # clip, so "an input that is no clip" is filtered. Under Wine every row
 # holds with npm's Windows ffmpeg.exe 4.1 and ffprobe.exe 5.1, those that
@@ -174,10 +175,13 @@ sound_lead() {
     lead = v - f[3]; if (f[1] == "aac") lead -= 1024 / f[2]; printf "%.1f\n", lead * 1000 }'
 }
 # The sound starts as far ahead of the video in OUTPUT as in SOURCE,
-# within 1 ms (the encoder's audio frames fall on its own sample clock).
-same_lead() {  # OUTPUT SOURCE
-  awk -v a="$(sound_lead "$1")" -v b="$(sound_lead "$2")" \
-    'BEGIN { d = a - b; exit !(a == b || (a != "none" && b != "none" && d <= 1 && d >= -1)) }'
+# within 1 ms (the encoder's audio frames fall on its own sample clock),
+# or within TICK (a time base) when given: where the video's times are
+# rounded to it.
+same_lead() {  # OUTPUT SOURCE [TICK]
+  awk -v a="$(sound_lead "$1")" -v b="$(sound_lead "$2")" -v tb="${3:-1/1000}" \
+    'BEGIN { split(tb, t, "/"); ms = 1000 * t[1] / t[2] + 1e-6; d = a - b
+             exit !(a == b || (a != "none" && b != "none" && d <= ms && d >= -ms)) }'
 }
 # OUTPUT has as many frames as SOURCE, each at its source frame's time
 # after the first, within one tick of OUTPUT's video time base, or of
@@ -200,19 +204,16 @@ same_times() {  # OUTPUT SOURCE [TICK]
 mp4_tick() { if [ -n "$tools" ]; then "$system_ffprobe" -v error -select_streams v:0 -show_entries stream=r_frame_rate \
   -of csv=p=0 "$1" | awk -F/ '{ print $2 "/" $1 }'; fi; }
 for s in "cfr.nut constant rate" "steps.mkv 10 then 30 frames/s" "short.mkv video shorter than its sound" \
-  "jump.ts a timestamp jump of 1000 s" "late.mkv a start at 1 s, the sound 11 ms ahead" \
-  "edited.mp4 an edit list" "early.mp4 a start 0.5 s before zero"; do
+  "late.mkv a start at 1 s, the sound 11 ms ahead" "edited.mp4 an edit list" "early.mp4 a start 0.5 s before zero"; do
   set -- $s
   src=$1 stem=${1%.*}
   shift
-  # npm's Linux ffprobe crashes on any MPEG-TS file (its Windows one does not).
-  if [ -n "$tools" ] && ! on_wine && [ "$src" = jump.ts ]; then continue; fi
   row "times: $*, into .mkv" 0 '' \
     "gh filter \"\$M\" $src $stem-t.mkv --quiet -- -c:v ffv1" \
     "same_times $stem-t.mkv $src && same_lead $stem-t.mkv $src"
   row "times: $*, into .mp4" 0 '' \
     "gh filter \"\$M\" $src $stem-t.mp4 --quiet" \
-    "same_times $stem-t.mp4 $src \$(mp4_tick $src) && same_lead $stem-t.mp4 $src"
+    "same_times $stem-t.mp4 $src \$(mp4_tick $src) && same_lead $stem-t.mp4 $src \$(mp4_tick $src)"
 done
 row "times: a file cut short: every frame ffmpeg decodes, each at its time" 0 '*' \
   'gh filter "$M" cut.mkv cut-t.mkv --quiet -- -c:v ffv1' 'same_times cut-t.mkv cut.mkv'
@@ -224,7 +225,113 @@ row "times: a constant rate stays stated as it was" 0 '' \
 row "times: a header stating 3.6e9 s: every frame at its own time" 0 '' \
   'gh filter "$M" vast.mkv vast-t.mkv --quiet -- -c:v ffv1 && gh filter "$M" vast.mkv vast-t.mp4 --quiet' \
   'same_times vast-t.mkv vast.mkv && same_lead vast-t.mkv vast.mkv &&
-   same_times vast-t.mp4 vast.mkv $(mp4_tick vast.mkv) && same_lead vast-t.mp4 vast.mkv'
+   same_times vast-t.mp4 vast.mkv $(mp4_tick vast.mkv) && same_lead vast-t.mp4 vast.mkv $(mp4_tick vast.mkv)'
+# --- the clock --------------------------------------------------------------------
+section clock
+# filter keeps the clock as ffmpeg's own transcode keeps it, held against
+# that transcode with the streams handled as gammahost handles them, by the
+# ffmpeg gammahost runs: the same frame count, the first frame within 5 ms,
+# the picture's span within 0.1 s, the sound's start relative to the
+# picture within 25 ms. Files as cameras and recorders make them: an
+# MPEG-TS as ffmpeg's muxer writes it (its clock starts at 1.4 s); a
+# camcorder's .mts (192-byte packets, H.264 and AC-3) whose clock starts at
+# an hour; two recordings joined, the second's clock 20 s on; a TS whose
+# sound starts 0.3 s after its picture; a recording that starts inside a
+# group of pictures (a TS cut at a packet, its first frames undecodable); a
+# phone clip cut without re-encoding (-ss 1.3 -t 3 -c copy of 5 s, a key
+# frame every 50), whose last frame comes after the cut's end.
+ff $(lavfi testsrc2=s=64x48:r=25:d=3) $(lavfi sine=d=3) -c:v libx264 -pix_fmt yuv420p -c:a aac broadcast.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=3) $(lavfi sine=d=3) -c:v libx264 -pix_fmt yuv420p -c:a ac3 \
+  -output_ts_offset 3600 -f mpegts -mpegts_m2ts_mode 1 camera.mts
+for n in 0 20; do
+  ff $(lavfi testsrc2=s=64x48:r=25:d=3) $(lavfi sine=d=3) -c:v mpeg2video -c:a mp2 -output_ts_offset $n rec$n.ts
+done
+cat rec0.ts rec20.ts > joined.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=3) -itsoffset 0.3 $(lavfi sine=d=2) -c:v libx264 -pix_fmt yuv420p -c:a aac later.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=4) $(lavfi sine=d=4) -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac gop.ts
+tail -c +$(($(stat -c %s gop.ts) / 3 / 188 * 188 + 1)) gop.ts > midgop.ts
+ff $(lavfi testsrc2=s=64x48:r=25:d=5) $(lavfi sine=d=5) -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac phone.mp4
+ff -ss 1.3 -t 3 -i phone.mp4 -c copy phone-cut.mp4
+# The ffmpeg gammahost runs, and whether it is older than 5.1
+# (libavformat 59.27).
+run_ffmpeg() { "${e2e_runner[@]}" "$(tool ffmpeg)" -nostdin -hide_banner -v error -y "$@"; }
+before51=$(run_ffmpeg -version | awk '/^libavformat/ { print ($2 + 0 < 59 || ($2 + 0 == 59 && $3 + 0 < 27)) ? 1 : 0; exit }')
+# ffmpeg's own transcode of SOURCE into OUTPUT: the video as gammahost
+# encodes it by default (FFV1 into .mkv, as the rows ask), the sound copied
+# where the container takes it, into .mp4 otherwise encoded to AAC.
+reference() {  # SOURCE OUTPUT
+  local fps=-fps_mode tb="-enc_time_base:v -1" video="-c:v ffv1" audio=copy
+  [ "$before51" = 1 ] && fps=-vsync
+  case $2 in
+    *.mp4)
+      video="-c:v libx264 -pix_fmt yuv420p -crf 18"
+      [ "$before51" = 1 ] && tb=
+      case $(probe "$1" stream=codec_name | sed -n 2p) in aac | mp3 | ac3 | eac3 | alac | opus | flac | '') ;; *) audio=aac ;; esac
+      ;;
+  esac
+  run_ffmpeg -i "$1" -map 0:v:0 -map 0:a? $fps passthrough $tb $video -c:a $audio "$2" 2> /dev/null
+}
+# "FRAMES FIRST LAST SOUND": the decoded video frames, the first and last
+# one's times, and where the sound's first packet comes after the first
+# frame ("none" without sound).
+clock_of() {
+  local sound=$("$system_ffprobe" -v error -select_streams a:0 -show_entries packet=pts_time -of default=nw=1:nk=1 "$1" | head -1)
+  video_times "$1" | grep . | awk -v a="$sound" 'NR == 1 { f = $1 } { l = $1 }
+    END { printf "%d %.6f %.6f %s\n", NR, f, l, a == "" ? "none" : sprintf("%.6f", a - f) }'
+}
+same_clock() {  # OUTPUT REFERENCE
+  local o=$(clock_of "$1") r=$(clock_of "$2")
+  echo "clock of $1: $o; of $2: $r"
+  awk -v o="$o" -v r="$r" 'function abs(x) { return x < 0 ? -x : x } BEGIN {
+    split(o, x, " "); split(r, y, " ")
+    if (x[1] != y[1] || x[1] == 0 || abs(x[2] - y[2]) > 0.005 || abs((x[3] - x[2]) - (y[3] - y[2])) > 0.1) exit 1
+    if (x[4] == "none" || y[4] == "none") exit x[4] != y[4]
+    exit abs(x[4] - y[4]) > 0.025 }'
+}
+# Every frame written decodes, but those a warning names as hidden by the
+# edit list (ffmpeg before 5.1 into .mp4).
+every_frame_shown() {  # OUTPUT
+  local written=$(sed -n 's/.* \([0-9]*\) frames* of [0-9x]* written to .*/\1/p' stderr.txt)
+  local hidden=$(sed -n 's/.*warning: \([0-9]*\) frames* of .* past the end of its edit list.*/\1/p' stderr.txt)
+  local decoded=$(video_times "$1" | grep -c .)
+  echo "written $written, hidden ${hidden:-0}, decoded $decoded"
+  [ -n "$written" ] && [ $((decoded + ${hidden:-0})) -eq "$written" ] &&
+    { [ -z "$hidden" ] || [ "$before51" = 1 ]; }
+}
+# npm's Linux ffprobe crashes on any MPEG-TS file: for those gammahost
+# gets the system's ffprobe beside npm's ffmpeg. Under Wine the TS clips
+# and the cut one alone.
+if [ -n "$tools" ] && ! on_wine; then
+  mkdir -p ts-tools && ln -sf "$(tool ffmpeg)" ts-tools/ffmpeg && ln -sf "$system_ffprobe" ts-tools/ffprobe
+  row "clock: npm's ffprobe, which crashes on a .ts, said as a crash" 1 'ffprobe crashed (signal 11) reading broadcast.ts' \
+    'gh filter "$M" broadcast.ts crashed.mkv' '[ ! -e crashed.mkv ] && [ -z "$(ls -a | grep gammahost-)" ]'
+fi
+for s in "broadcast.ts an MPEG-TS as ffmpeg writes it, its clock at 1.4 s" \
+  "camera.mts a camcorder's .mts, its clock at an hour" \
+  "joined.ts two recordings joined, the second's clock 20 s on" \
+  "jump.ts a timestamp jump of 1000 s, closed as ffmpeg closes it" \
+  "later.ts a TS whose sound starts 0.3 s after its picture" \
+  "midgop.ts a recording that starts inside a group of pictures" \
+  "phone-cut.mp4 a phone clip cut without re-encoding" \
+  "steps.mkv 10 then 30 frames/s" "uneven.mp4 variable rate" "short.mkv video shorter than its sound" \
+  "late.mkv a start at 1 s, the sound 11 ms ahead" "edited.mp4 an edit list" "early.mp4 a start 0.5 s before zero" \
+  "holed.mkv a damaged middle" "cut.mkv a file cut short"; do
+  set -- $s
+  src=$1 stem=clock-${1%.*} dir=
+  shift
+  case $src in
+    *.ts | *.mts) [ -n "$tools" ] && ! on_wine && dir="--ffmpeg ts-tools" ;;
+    phone-cut.mp4) ;;
+    *) on_wine && continue ;;
+  esac
+  row "clock: $*, into .mkv" 0 'frames of 64x48 written to' \
+    "gh filter \"\$M\" $src $stem.mkv $dir -- -c:v ffv1" \
+    "reference $src $stem-ref.mkv && same_clock $stem.mkv $stem-ref.mkv && every_frame_shown $stem.mkv"
+  row "clock: $*, into .mp4" 0 'frames of 64x48 written to' \
+    "gh filter \"\$M\" $src $stem.mp4 $dir" \
+    "reference $src $stem-ref.mp4 && same_clock $stem.mp4 $stem-ref.mp4 && every_frame_shown $stem.mp4"
+done
+
 section decoding
 # Decode errors in a run that goes on: one warning, which --quiet keeps,
 # with their count, where the first came and the first messages; every

@@ -119,6 +119,8 @@ int main(int argc, char** argv) {
                                           "-pix_fmt",
                                           "-s",
                                           "-framerate",
+                                          "-itsoffset",
+                                          "-c",
                                           "-map_metadata",
                                           "-map_chapters",
                                           "-color_range:v:0",
@@ -151,10 +153,12 @@ int main(int argc, char** argv) {
             if (a == "-frames:v") frames = v;
             if (a == "-filter_complex") graph = v;
             if (a == "-vf") vf = v;
-            if (a == "-f") (inputs.empty() ? inFormat : outFormat) = v;
+            if (a == "-f" && v != "null") (inputs.empty() ? inFormat : outFormat) = v;
             continue;
         }
-        if (a[0] == '-' || i + 1 != args.size()) Fail(2, "fake ffmpeg: unexpected argument " + a);
+        // The source's video copied to nothing, after the output.
+        if (a == "-" && i + 1 == args.size() && !output.empty()) continue;
+        if (a[0] == '-' || !output.empty()) Fail(2, "fake ffmpeg: unexpected argument " + a);
         output = a;
     }
     const std::string mode = Mode();
@@ -188,6 +192,10 @@ int main(int argc, char** argv) {
         }
         for (std::size_t n = first; n < count; ++n) {
             if (mode == "decode" && n == first + 1) Fail(1, "fake: decoder broke");
+            if (mode == "crash" && n == first + 1) {
+                std::fprintf(stderr, "fake: first words\n");
+                CrashNow();
+            }
             if (timed) {
                 nut_test::Bytes h = nut_test::FrameHeader(n, frame);
                 if (mode == "garble" && n == first + 1) h.back() ^= 1;

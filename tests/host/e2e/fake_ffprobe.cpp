@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
     args.erase(args.end() - 3, args.end() - 1);
     const bool count = args.size() == 11 && args[3] == "-select_streams" &&
                        args[5] == "-count_packets" && args[7] == "stream=nb_read_packets";
+    if (const char* fail = std::getenv("FAKE_FFPROBE_FAIL");
+        fail && std::strcmp(fail, "crash") == 0) {
+        std::fprintf(stderr, "fake ffprobe: about to crash\nfake ffprobe: second line\n");
+        CrashNow();
+    }
     if (count) args.erase(args.begin() + 3, args.begin() + 6);
     if (args.size() != 8 || args[1] != "-v" || args[3] != "-show_entries" || args[5] != "-of" ||
         args[6] != "flat" || args[7].compare(0, 5, "file:") != 0) {

@@ -117,6 +117,17 @@ row "a decoder whose stream is damaged: what is wrong, exit 1, nothing written" 
   'FAKE_FFMPEG_FAIL=garble gh filter "$M" four.fake garbled.nut --ffmpeg "$tools"' \
   'grep -q "a frame header.s checksum does not match decoding four.fake" stderr.txt && [ ! -e garbled.nut ] &&
    [ -z "$(ls -a | grep gammahost-)" ]'
+# A crash is said as one, with the child's first lines.
+crash=$(on_wine && echo exception 0xC0000005 || echo signal 11)
+row "an ffprobe that crashes: said as a crash, with its first lines" 1 \
+  "ffprobe crashed ($crash) reading four.fake:" \
+  'FAKE_FFPROBE_FAIL=crash gh filter "$M" four.fake crashed.nut --ffmpeg "$tools"' \
+  'grep -qF "  fake ffprobe: about to crash" stderr.txt && grep -qF "  fake ffprobe: second line" stderr.txt &&
+   [ ! -e crashed.nut ]'
+row "a decoder that crashes: said as a crash, nothing written" 1 \
+  "ffmpeg crashed ($crash) decoding four.fake:" \
+  'FAKE_FFMPEG_FAIL=crash gh filter "$M" four.fake crashed.nut --ffmpeg "$tools"' \
+  'grep -qF "  fake: first words" stderr.txt && [ ! -e crashed.nut ] && [ -z "$(ls -a | grep gammahost-)" ]'
 row "an encoder that fails: its message, exit 1, nothing written" 1 'fake: encoder broke' \
   'FAKE_FFMPEG_FAIL=encode gh filter "$M" four.fake broke.nut --ffmpeg "$tools"' \
   'grep -q "ffmpeg failed (exit code 1) writing broke.nut" stderr.txt && [ ! -e broke.nut ] &&

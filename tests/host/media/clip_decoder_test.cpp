@@ -35,6 +35,11 @@ TEST(DecodeArguments, EachShapeOfUnit) {
          {.pixFmt = "yuv422p", .units = DecodeUnits::kTimedStream},
          {"-map_metadata", "-1", "-c:v", "rawvideo", "-pix_fmt", "yuv422p", "-enc_time_base", "-1",
           "-f", "nut", "pipe:1"}},
+        // The streams that go out beside the video, copied to nothing.
+        {"timed frames, the sound read beside them",
+         Clip(),
+         {.pixFmt = "yuv420p", .units = DecodeUnits::kTimedStream, .beside = {"0:a?"}},
+         {"-f", "nut", "pipe:1", "-map", "0:0", "-map", "0:a?", "-c", "copy", "-f", "null", "-"}},
         {"raw frames",
          Clip(),
          {.pixFmt = "yuvj422p"},
@@ -60,9 +65,8 @@ TEST(DecodeArguments, EachShapeOfUnit) {
     for (const Case& c : cases) {
         const auto args = DecodeArguments("ffmpeg", {}, c.clip, "in.mp4", c.request);
         EXPECT_EQ(Tail(args, c.tail.size()), c.tail) << c.what;
-        // Only the timed stream keeps the source's clock.
-        const bool copyts = std::find(args.begin(), args.end(), "-copyts") != args.end();
-        EXPECT_EQ(copyts, c.request.units == DecodeUnits::kTimedStream) << c.what;
+        // The clock is ffmpeg's own: its start and jump corrections stay on.
+        EXPECT_EQ(std::find(args.begin(), args.end(), "-copyts"), args.end()) << c.what;
     }
 }
 

@@ -178,7 +178,10 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
             {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
-        EXPECT_EQ(plan.args.back(), "file:o.part");
+        // The source's video is read beside the output, copied to nothing.
+        EXPECT_TRUE(
+            Has(plan.args, {"file:o.part", "-map", "1:0", "-c", "copy", "-f", "null", "-"}));
+        EXPECT_EQ(plan.args.back(), "-");
         EXPECT_TRUE(Has(plan.args, {"-map_metadata", "1", "-map_chapters", "1"}));
         ExpectLines(plan.notes, c.note);
         ExpectLines(plan.warnings, c.warning);
@@ -226,8 +229,26 @@ TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
         EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << at;
         EXPECT_EQ(AnyHas(plan.notes, "NUT records no colour range"), c.noted) << at;
         // Only the output is tagged: a tagged pipe would be squeezed on its way to yuv420p.
-        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0"})) << at;
+        EXPECT_TRUE(Has(plan.args, {"-y", "-f", "nut", "-i", "pipe:0"})) << at;
     }
+}
+
+// The encoder's ffmpeg would start the pipe at zero: it is put back where
+// the decoder put its first frame. The decoder reads the source's streams
+// that go out beside the video, so that both set the clock on them.
+TEST(PlanEncode, ThePipeStartsWhereTheDecoderPutIt) {
+    const EncodePlan plan = PlanEncode(
+        Clip(64, 48, {{1, "audio", "aac"}, {2, "data", "bin_data"}, {3, "audio", "mp3"}}),
+        {"i", "o.mkv", "t", "yuv420p", {}, {}});
+    EXPECT_FALSE(Has(plan.args, {"-copyts"}));
+    EXPECT_FALSE(Has(plan.args, {"-itsoffset"}));
+    EXPECT_EQ(plan.beside, (Args{"0:1", "0:3"}));
+    EXPECT_TRUE(Has(WithPipeStart(plan.args, 0.769),
+                    {"-y", "-itsoffset", "0.769000", "-f", "nut", "-i", "pipe:0"}));
+    EXPECT_TRUE(Has(WithPipeStart(plan.args, -0.5), {"-itsoffset", "-0.500000", "-f", "nut"}));
+    EXPECT_EQ(WithPipeStart(plan.args, 0), plan.args);
+    EXPECT_TRUE(
+        PlanEncode(Clip(64, 48, {}), {"i", "o.mkv", "t", "yuv420p", {}, {}}).beside.empty());
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
@@ -252,7 +273,7 @@ TEST(PlanEncode, TimesFromThePipe) {
     older.fpsMode = false;
     for (const ClipInfo& clip : {none, uneven}) {
         const EncodePlan plan = PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, {}});
-        EXPECT_TRUE(Has(plan.args, {"-copyts", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
+        EXPECT_TRUE(Has(plan.args, {"-y", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
         EXPECT_TRUE(Has(plan.args, {"-fps_mode", "passthrough", "-enc_time_base:v", "-1"}));
         EXPECT_FALSE(Has(plan.args, {"-framerate"}));
         EXPECT_TRUE(plan.notes.empty());
@@ -454,7 +475,7 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
          video + "streams.stream.0.field_order=\"tt\"\n",
          "o.mp4",
          {},
-         {{"-copyts", "-field_order", "tt", "-f", "nut", "-i", "pipe:0"},
+         {{"-y", "-field_order", "tt", "-f", "nut", "-i", "pipe:0"},
           {"-field_order:v:0", "tt"},
           {"-flags:v:0", "+ildct+ilme"}},
          {},
@@ -508,8 +529,11 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
         const EncodePlan plan = PlanEncode(
             ParseProbe(c.flat, "in"),
             {"in", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
-        for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
-        for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
+        // The output's own options; the source's video copied to nothing comes after.
+        const Args output(plan.args.begin(),
+                          std::find(plan.args.begin(), plan.args.end(), "file:o.part"));
+        for (const Args& p : c.present) EXPECT_TRUE(Has(output, p)) << p.front();
+        for (const Args& p : c.absent) EXPECT_FALSE(Has(output, p)) << p.front();
         ExpectLines(plan.notes, c.note);
         ExpectLines(plan.warnings, c.warning);
     }

@@ -6,6 +6,7 @@
 //   child_helper count             reads its input to the end, writes the count
 //   child_helper quit              exits at once without reading
 //   child_helper fds               the number of open descriptors above 2 (POSIX)
+//   child_helper crash TEXT        writes TEXT and more to standard error, then faults
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
         std::printf("%lld\n", total);
     } else if (mode == "quit") {
         return 0;
+    } else if (mode == "crash" && args.size() == 3) {
+        std::fprintf(stderr, "%s\n", args[2].c_str());
+        for (int i = 0; i < 100; ++i) std::fprintf(stderr, "after %d\n", i);
+        CrashNow();
     } else if (mode == "fds") {
 #if !defined(_WIN32)
         int open = 0;

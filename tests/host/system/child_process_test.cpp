@@ -85,6 +85,7 @@ TEST(ErrorTailBuffer, KeepsTheLastLines) {
         tail.Append(line.data(), line.size());
     }
     EXPECT_EQ(tail.LastLines(2), "line 4999\nline 5000");
+    EXPECT_EQ(tail.FirstLines(2), "line 1\nline 2");
     ErrorTailBuffer progress;
     const std::string text = "frame=1\rframe=2\r\nlast words";
     progress.Append(text.data(), text.size());
@@ -152,6 +153,26 @@ TEST(ChildProcess, ExitCodeAndLastLinesOfStandardError) {
         EXPECT_EQ(child.Wait(), code);
         EXPECT_EQ(child.ErrorTail(), "it broke");
     }
+}
+
+// A fault of the child's own is told from an exit code and from an end
+// that came from outside, and its first words are kept.
+TEST(ChildProcess, ACrashIsToldApart) {
+    ChildProcess crashed(HelperPath(), Helper({"crash", "first words"}), ChildProcess::kNoPipes);
+    EXPECT_NE(crashed.Wait(), 0);
+#if defined(_WIN32)
+    EXPECT_EQ(crashed.Crash(), "exception 0xC0000005");
+#else
+    EXPECT_EQ(crashed.Crash(), "signal 11");
+#endif
+    EXPECT_EQ(crashed.ErrorHead(2), "first words\nafter 0");
+    ChildProcess failed(HelperPath(), Helper({"fail", "139", "no"}), ChildProcess::kNoPipes);
+    EXPECT_EQ(failed.Wait(), 139);
+    EXPECT_EQ(failed.Crash(), "");
+    ChildProcess killed(HelperPath(), Helper({"cat"}), ChildProcess::kPipeInput);
+    killed.Kill();
+    EXPECT_NE(killed.Wait(), 0);
+    EXPECT_EQ(killed.Crash(), "");
 }
 
 // Without a reader of its standard error, the child would block on the
