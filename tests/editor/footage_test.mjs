@@ -225,7 +225,7 @@ test("a clip whose codec the browser does not decode is refused with the line th
   ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=176x144:d=1:r=25", "-c:v", "h263", file]);
   await page.setInputFiles("#open-clip", file);
   await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
-  assert.match(await page.textContent("#message"), /^Cannot play camera\.mov: this browser (cannot play it|shows no picture of it).*; a copy it plays: gammahost\.exe filter GammaFilter\.dll "camera\.mov" "camera-copy\.mp4" --set UseGammaFilter=0 -- -c:v libx264\.$/);
+  assert.match(await page.textContent("#message"), /^Cannot play camera\.mov: this browser (cannot play it|shows no picture of it).*; a copy it plays: gammahost\.exe filter "camera\.mov" "camera-copy\.mp4" --set UseGammaFilter=0 -- -c:v libx264\.$/);
   // The line does what it says.
   const copy = join(scratch, "camera-copy.mp4");
   gammahost(["filter", env("GF_MODULE"), file, copy, "--set", "UseGammaFilter=0", "--quiet", "--", "-c:v", "libx264"]);

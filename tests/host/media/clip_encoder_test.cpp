@@ -576,7 +576,7 @@ TEST(CopyTrials, OneAStreamCopiedWithTheRunsFlags) {
     EXPECT_EQ(mov[1].index, 2);
     EXPECT_EQ(mov[2].index, 6);
     const Args& a = mov[0].args;
-    EXPECT_TRUE(Has(a, {"-copyts"}));
+    EXPECT_FALSE(Has(a, {"-copyts"})) << "on ffmpeg's clock, as the run";
     EXPECT_TRUE(Has(a, {"-i", "file:in.mov", "-map", "0:1"}));
     EXPECT_TRUE(Has(a, {"-c", "copy"}));
     EXPECT_TRUE(Has(a, {"-f", "mov", "file:tmp/1.mov"}));
