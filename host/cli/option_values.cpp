@@ -132,3 +132,35 @@ std::string ParseClipTime(const std::string& text) {
         bad("too large: at most 999999999 seconds, or 99999 hours");
     return (whole.empty() ? "0" : whole) + (dot == std::string::npos ? "" : "." + fraction);
 }
+
+int ParseJobs(const std::string& text) {
+    const std::int64_t v = Digits(text, 4);
+    if (v < 1 || v > 1024)
+        Usage("bad --jobs \"" + text + "\": expected a count of clips at once, from 1 to 1024");
+    return static_cast<int>(v);
+}
+
+void ParseShard(const std::string& text, int* shard, int* shards) {
+    const auto slash = text.find('/');
+    const std::int64_t k = slash == std::string::npos ? -1 : Digits(text.substr(0, slash), 6);
+    const std::int64_t n = slash == std::string::npos ? -1 : Digits(text.substr(slash + 1), 6);
+    if (k < 1 || n < 1 || n > 100000)
+        Usage("bad --shard \"" + text + "\": expected K/N, the K-th of N shards from 1/N to N/N");
+    if (k > n)
+        Usage("bad --shard \"" + text + "\": shard " + std::to_string(k) + " of only " +
+              std::to_string(n));
+    *shard = static_cast<int>(k);
+    *shards = static_cast<int>(n);
+}
+
+std::string ParseFormat(const std::string& text) {
+    std::string ext = !text.empty() && text[0] == '.' ? text.substr(1) : text;
+    bool plain = !ext.empty() && ext.size() <= 16;
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    }
+    if (!plain)
+        Usage("bad --format \"" + text + "\": expected a file extension such as mkv or mp4");
+    return ext;
+}

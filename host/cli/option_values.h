@@ -29,3 +29,9 @@ Interpolation ParseInterpolationOption(const std::string& text);
 OutputRange ParseRangeOption(const std::string& text);
 // "0.1": a percentage from 0 up to, not including, 50.
 double ParseClipPercent(const std::string& text);
+// "4": clips at once, from 1 to 1024.
+int ParseJobs(const std::string& text);
+// "K/N": the K-th of N shards, 1 <= K <= N <= 100000.
+void ParseShard(const std::string& text, int* shard, int* shards);
+// "mkv" or ".MKV": an extension for the outputs, lower case without its dot.
+std::string ParseFormat(const std::string& text);

@@ -16,6 +16,7 @@ std::string& PositionalField(Options& o, std::string_view name) {
     if (name == "INPUT") return o.input;
     if (name == "OUTPUT") return o.output;
     if (name == "COMMAND") return o.topic;
+    if (name == "INPUT...") return o.inputs.emplace_back();
     throw std::logic_error("no field for positional " + std::string(name));
 }
 
@@ -70,8 +71,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             break;
         }
         if (!IsOption(a)) {
+            // A last positional "NAME..." takes every operand left.
+            const bool many = !c.positionals.empty() &&
+                              c.positionals.back().find("...") != std::string_view::npos;
             const std::size_t room = c.positionals.size() + (c.moduleOperand ? 1 : 0);
-            if (operands.size() >= room) Usage(name + ": unexpected argument \"" + a + "\"");
+            if (!many && operands.size() >= room)
+                Usage(name + ": unexpected argument \"" + a + "\"");
             operands.push_back(a);
             continue;
         }
@@ -87,6 +92,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             value = args[++i];
         }
         option->store(o, value);
+        o.given.push_back({std::string(option->name), value, !option->value.empty()});
     }
     if (o.help) return line;
 
@@ -100,7 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     std::size_t positional = 0;
     for (; first < operands.size(); ++first) {
-        const std::string_view slot = c.positionals[positional++];
+        const std::string_view slot = c.positionals[positional];
+        if (slot.find("...") == std::string_view::npos) ++positional;
         if (operands[first].empty()) Usage(name + ": no " + std::string(slot) + " given");
         PositionalField(o, slot) = operands[first];
     }

@@ -15,5 +15,7 @@ void RunFrames(PluginHost& host, const Options& options);
 void RunBench(PluginHost& host, const Options& options);
 void RunFilter(PluginHost& host, const Options& options);
 void RunPreview(PluginHost& host, const Options& options);
+// Each clip through filter, run as a child process of its own.
+void RunBatch(PluginHost& host, const Options& options);
 // Needs no module unless --plot is given.
 void RunLevels(const Options& options);

@@ -73,7 +73,7 @@ void RunFilter(PluginHost& host, const Options& given) {
     ModuleStep module(host, layout);
 
     // The module is called from this thread only, one call at a time.
-    ProgressLine progress(clip.frames);
+    ProgressLine progress(clip.frames, clip.duration);
     std::int64_t done = 0;
     // On video-range footage, what the table sends out of 16..235.
     const bool videoRange = !format.fullRange && host.enabled();

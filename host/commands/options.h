@@ -41,6 +41,22 @@ struct Options {
     // the video encoder options after "--".
     std::string at;
     std::vector<std::string> encoderOptions;
+    // Every option as given, in order, its value "" for a flag: what batch
+    // passes on to the filter it runs for each clip.
+    struct GivenOption {
+        std::string name, value;
+        bool takesValue = false;
+    };
+    std::vector<GivenOption> given;
+    // batch: the INPUTs, where the outputs go, and how it runs.
+    std::vector<std::string> inputs;
+    std::string outputDir;
+    std::string inputsFrom;  // --inputs-from: one path a line; "-" standard input
+    bool recursive = false;
+    std::string format;         // --format: the outputs' extension, "" each input's own
+    int jobs = 0;               // 0: chosen for this machine
+    std::string report;         // --report: JSON Lines, one a clip
+    int shard = 1, shards = 1;  // --shard K/N
 };
 
 // Whether the table comes from key points rather than the settings.

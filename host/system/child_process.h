@@ -75,6 +75,11 @@ class ChildProcess {
     // child that exited. An interrupt's ending is never asked about (Wait
     // throws then).
     std::string EndedBy() const;
+    // Whether the child has ended, without waiting; Wait then collects it
+    // at once. For a caller that runs several children at a time.
+    bool Ended() const;
+    // The system's number for the child (what its ProcessId() returns).
+    long Id() const;
 
     // The last lines the child wrote to standard error, joined by '\n',
     // after Wait.

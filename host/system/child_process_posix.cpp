@@ -258,6 +258,15 @@ void ChildProcess::Kill() {
     if (!impl_->waited) kill(impl_->pid, SIGKILL);
 }
 
+bool ChildProcess::Ended() const {
+    if (impl_->waited) return true;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(impl_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+}
+
+long ChildProcess::Id() const { return impl_->pid; }
+
 std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);
 }

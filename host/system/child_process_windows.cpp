@@ -18,6 +18,7 @@
 
 struct ChildProcess::Impl {
     HANDLE process = nullptr;
+    DWORD id = 0;
     HANDLE input = nullptr, output = nullptr, error = nullptr;
     HANDLE drain = nullptr;
     int status = -1;
@@ -179,6 +180,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     CloseHandle(pi.hThread);
     impl_->process = pi.hProcess;
+    impl_->id = pi.dwProcessId;
     WatchChild(reinterpret_cast<std::intptr_t>(pi.hProcess));
     if (pipes & kPipeInput) impl_->input = in.Take(in.write);
     if (pipes & kPipeOutput) impl_->output = out.Take(out.read);
@@ -259,6 +261,12 @@ std::string ChildProcess::Crash() const { return impl_->crash; }
 void ChildProcess::Kill() {
     if (!impl_->waited) TerminateProcess(impl_->process, 1);
 }
+
+bool ChildProcess::Ended() const {
+    return impl_->waited || WaitForSingleObject(impl_->process, 0) == WAIT_OBJECT_0;
+}
+
+long ChildProcess::Id() const { return static_cast<long>(impl_->id); }
 
 std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);

@@ -1,37 +1,59 @@
 #include "host/system/console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/system/environment.h"
 
 namespace {
 
 constinit bool gQuiet = false;
+// The width of the StatusLine on the terminal now; 0 none.
+constinit std::size_t gStatusWidth = 0;
+
+void ClearStatus() {
+    if (gStatusWidth == 0) return;
+    std::fputs(("\r" + std::string(gStatusWidth, ' ') + "\r").c_str(), stderr);
+    gStatusWidth = 0;
+}
+
+void Line(const std::string& text) {
+    ClearStatus();
+    PrintError(text);
+}
 
 }  // namespace
 
 void SetQuiet(bool quiet) { gQuiet = quiet; }
 
 // Messages carry names, tags and a child's words: shown escaped.
-void ReportError(const std::string& message) { PrintError(Printable("gammahost: " + message)); }
+void ReportError(const std::string& message) { Line(Printable("gammahost: " + message)); }
 
-void Warn(const std::string& text) { PrintError(Printable("gammahost: warning: " + text)); }
+void Warn(const std::string& text) { Line(Printable("gammahost: warning: " + text)); }
 
 void Note(const std::string& text) {
-    if (!gQuiet) PrintError(Printable("gammahost: note: " + text));
+    if (!gQuiet) Line(Printable("gammahost: note: " + text));
 }
 
 void Summary(const std::string& text) {
-    if (!gQuiet) PrintError(Printable("gammahost: " + text));
+    if (!gQuiet) Line(Printable("gammahost: " + text));
 }
 
-void ErrorLine(const std::string& line) { PrintError(Printable(line)); }
+void ErrorLine(const std::string& line) { Line(Printable(line)); }
 
-ProgressLine::ProgressLine(std::int64_t total)
-    : shown_(!gQuiet && IsTerminal(stderr)), total_(total) {}
+const char kProgressLinesVariable[] = "GAMMAHOST_PROGRESS_LINES";
+
+ProgressLine::ProgressLine(std::int64_t total, double seconds)
+    : shown_(!gQuiet && IsTerminal(stderr)),
+      lines_(std::getenv(kProgressLinesVariable) != nullptr),
+      total_(total),
+      seconds_(seconds) {
+    if (lines_) Print(0, false);
+}
 
 void ProgressLine::Frame(std::int64_t done) {
-    if (!shown_) return;
+    if (!shown_ && !lines_) return;
     const auto now = Clock::now();
     if (now - last_ < std::chrono::milliseconds(250)) return;
     last_ = now;
@@ -39,10 +61,17 @@ void ProgressLine::Frame(std::int64_t done) {
 }
 
 void ProgressLine::Done(std::int64_t done) {
-    if (shown_) Print(done, true);
+    if (shown_ || lines_) Print(done, true);
 }
 
 void ProgressLine::Print(std::int64_t done, bool end) {
+    if (lines_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "gammahost: progress %lld %lld %.3f",
+                      static_cast<long long>(done), static_cast<long long>(total_), seconds_);
+        PrintError(line);
+        return;
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     const double rate = seconds > 0 ? done / seconds : 0;
     char line[160];
@@ -81,4 +110,21 @@ std::string Printable(const std::string& text) {
         }
     }
     return out;
+}
+
+StatusLine::StatusLine() : shown_(!gQuiet && IsTerminal(stderr)) {}
+
+void StatusLine::Show(const std::string& text) {
+    if (!shown_) return;
+    const std::size_t width = text.size() + 1;
+    std::string line = "\r" + text;
+    if (gStatusWidth > width) line += std::string(gStatusWidth - width + 1, ' ');
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    gStatusWidth = std::max(gStatusWidth, width);
+}
+
+void StatusLine::End() {
+    if (shown_) ClearStatus();
+    shown_ = false;
 }

@@ -28,10 +28,17 @@ std::string CountOf(std::int64_t n, const std::string& noun);
 
 // "frame 120 of 250, 48.0 frames/s, 2 s left", redrawn in place at most
 // four times a second; only on a terminal, and never when quiet.
+//
+// In a child that batch runs (kProgressLinesVariable set in its
+// environment) the counts go to batch instead, whether quiet or not, as
+// lines "gammahost: progress DONE TOTAL SECONDS" (the clip's length, -1
+// unknown): one at the start, then as often as the line would be redrawn,
+// and one at Done.
 class ProgressLine {
   public:
-    // total: the frames expected, or 0 or less when unknown.
-    explicit ProgressLine(std::int64_t total);
+    // total: the frames expected, or 0 or less when unknown; seconds: the
+    // length of what they make, or less than 0 when unknown.
+    explicit ProgressLine(std::int64_t total, double seconds = -1);
     void Frame(std::int64_t done);
     // The last count, ending the line.
     void Done(std::int64_t done);
@@ -40,8 +47,9 @@ class ProgressLine {
     using Clock = std::chrono::steady_clock;
     void Print(std::int64_t done, bool end);
 
-    bool shown_;
+    bool shown_, lines_;
     std::int64_t total_;
+    double seconds_;
     Clock::time_point start_ = Clock::now(), last_ = start_;
 };
 
@@ -49,3 +57,22 @@ class ProgressLine {
 // but the newline and the tab as \xHH (ESC as \x1B, C1 controls too), so
 // that no byte of it moves the cursor, clears the screen or sets a title.
 std::string Printable(const std::string& text);
+extern const char kProgressLinesVariable[];
+
+// A line of its own for a whole run of several, redrawn in place by Show;
+// only on a terminal, and never when quiet. Every other line of standard
+// error clears it first; the next Show draws it again.
+class StatusLine {
+  public:
+    StatusLine();
+    ~StatusLine() { End(); }
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+    bool shown() const { return shown_; }
+    void Show(const std::string& text);
+    // Clears it, for good.
+    void End();
+
+  private:
+    bool shown_;
+};

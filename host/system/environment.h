@@ -103,3 +103,23 @@ inline bool IsYes(const std::string& answer) {
 // On Windows the first of a few fonts every release has, from the Windows
 // folder's Fonts; elsewhere "" (fontconfig finds one there).
 std::string LabelFontFile();
+
+// --- the program and its machine -------------------------------------------
+// What batch needs to run gammahost itself once a clip: its own path, the
+// cores it may use, a variable its children see.
+
+// The running program's full path (/proc/self/exe, GetModuleFileNameW);
+// "" when the system does not say.
+std::string ProgramPath();
+
+// The cores this process may run on: its affinity mask (taskset, start
+// /affinity), which hardware_concurrency does not see. At least 1.
+int UsableCores();
+
+// Sets a variable of this process's environment, which the children it
+// starts from then on inherit.
+void SetVariable(const std::string& name, const std::string& value);
+
+// Whether the file system takes names that differ only in case for one
+// (Windows) or for two.
+extern const bool kNamesIgnoreCase;

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,3 +148,25 @@ OpenedLibrary OpenLibrary(const std::string& path) {
 void* LibrarySymbol(void* handle, const char* name) { return dlsym(handle, name); }
 
 void CloseLibrary(void* handle) { dlclose(handle); }
+
+// --- the program and its machine -------------------------------------------
+
+std::string ProgramPath() {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : path.string();
+}
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
+}
+
+void SetVariable(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+const bool kNamesIgnoreCase = false;

@@ -260,3 +260,34 @@ void* LibrarySymbol(void* handle, const char* name) {
 }
 
 void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+
+// --- the program and its machine -------------------------------------------
+
+std::string ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return Narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+int UsableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
+}
+
+void SetVariable(const std::string& name, const std::string& value) {
+    SetEnvironmentVariableW(Widen(name).c_str(), Widen(value).c_str());
+    // The C runtime keeps its own copy, which getenv reads.
+    _wputenv_s(Widen(name).c_str(), Widen(value).c_str());
+}
+
+const bool kNamesIgnoreCase = true;
