@@ -11,6 +11,7 @@ native_pkgs=(
   clang libclang-rt-14-dev llvm
   ffmpeg fonts-dejavu-core zip unzip cmark-gfm
   chromium
+  slurm-wlm munge
 )
 i386_pkgs=(wine wine32:i386)
 
