@@ -66,6 +66,17 @@ TEST(Options, BadCommandLinesAreUsageErrors) {
          "too large"},
         {{"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", "999999:00:00"}, "too large"},
         {{"filter", "m.dll", "in.mp4", "out.mp4", "--ffmpeg", ""}, "--ffmpeg needs"},
+        {{"batch", "m.dll", "in"}, "--output-dir DIR is required"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--jobs", "0"}, "bad --jobs \"0\""},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--jobs", "2.5"}, "bad --jobs"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--shard", "0/3"}, "bad --shard"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--shard", "4/3"}, "shard 4 of only 3"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--shard", "3"}, "expected K/N"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--format", ".m/kv"}, "bad --format"},
+        {{"batch", "m.dll", "in", "--output-dir", "o", "--points", "0/0 255/255", "--set",
+          "Gamma=2"},
+         "--points gives the whole table"},
+        {{"table", "m.dll", "-y"}, "unexpected argument \"-y\""},
     };
     for (const BadLine& c : cases) {
         try {
@@ -122,6 +133,31 @@ TEST(Options, FilterLine) {
     // ffmpeg wants a digit before the point.
     EXPECT_EQ(ParseOptions({"preview", "m.dll", "in.mp4", "--output", "p.png", "--at", ".5"}).at,
               "0.5");
+}
+
+TEST(Options, BatchLine) {
+    const Options o = ParseOptions({"batch", "m.dll", "a.mp4", "--jobs", "3", "shoot", "-y",
+                                    "--output-dir", "out", "--format", ".MKV", "--shard", "2/5",
+                                    "--set", "Gamma=2", "b.mov", "--", "-c:v", "ffv1"});
+    // Every operand after MODULE is an INPUT, options between them too.
+    EXPECT_EQ(o.module, "m.dll");
+    EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.mp4", "shoot", "b.mov"}));
+    EXPECT_EQ(o.outputDir, "out");
+    EXPECT_EQ(o.format, "mkv");
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_EQ(o.shard, 2);
+    EXPECT_EQ(o.shards, 5);
+    EXPECT_TRUE(o.overwrite);
+    // What batch passes on to filter, as it was given.
+    ASSERT_EQ(o.given.size(), 6u);
+    EXPECT_EQ(o.given[1].name, "-y");
+    EXPECT_FALSE(o.given[1].takesValue);
+    EXPECT_EQ(o.given[5].name, "--set");
+    EXPECT_EQ(o.given[5].value, "Gamma=2");
+    EXPECT_EQ(o.encoderOptions, (std::vector<std::string>{"-c:v", "ffv1"}));
+    // The INPUTs may all come from --inputs-from.
+    EXPECT_TRUE(
+        ParseOptions({"batch", "m.dll", "--inputs-from", "-", "--output-dir", "o"}).inputs.empty());
 }
 
 TEST(Options, RunLine) {

@@ -832,12 +832,12 @@ row "tables on clips: a curves file it cannot use, and nothing written" 1 \
 
 # --- batch ---------------------------------------------------------------------------
 section batch
-# A shoot of the table's clips in two folders, an MXF among them, one of 10
+# A shoot of the table's clips in two folders, an AVI among them, one of 10
 # bits (a warning) and one cut to its first 3000 bytes; each good output
 # must be what filter makes of its clip, packet for packet.
 mkdir -p shoot/day1 shoot/day2
 cp av.mp4 uneven.mkv shoot/day1/ && cp pal.mkv subtitled.mkv deep.nut shoot/day2/
-ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -c:v mpeg2video -pix_fmt yuv422p shoot/day2/deck.mxf
+ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -c:v mpeg4 -q:v 2 shoot/day2/deck.avi
 head -c 3000 av.mp4 > shoot/day1/broken.mp4
 echo "not a clip" > shoot/day2/notes.txt
 packets_all() { ff -i "$1" -map 0 -c copy -f framemd5 - | grep -v '^#'; }
@@ -849,11 +849,11 @@ as_filter() {  # CLIP...: each output under graded/ is filter's own
       { echo "graded/shoot/${c%.*}.mkv differs from filter's"; return 1; }
   done
 }
-once() { grep -c "\"input\":\"shoot[/\\\\]*$1\"" "${2:-graded.jsonl}"; }
+once() { sed 's|\\\\|/|g' "${2:-graded.jsonl}" | grep -c "\"input\":\"shoot/$1\""; }
 row "batch: every good clip as filter makes it; the corrupt one failed, named and reported" 1 \
   'failed: shoot/day1/broken.mp4: cannot read' \
   'gh batch "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
-  'as_filter day1/av.mp4 day1/uneven.mkv day2/pal.mkv day2/subtitled.mkv day2/deck.mxf day2/deep.nut &&
+  'as_filter day1/av.mp4 day1/uneven.mkv day2/pal.mkv day2/subtitled.mkv day2/deck.avi day2/deep.nut &&
    grep -q "6 of 7 clips written, 0 skipped (already there), 1 failed" stderr.txt &&
    grep -q "gammahost: warning: shoot/day2/deep.nut: " stderr.txt &&
    [ "$(wc -l < graded.jsonl)" -eq 7 ] && [ "$(grep -c "\"result\":\"written\"" graded.jsonl)" -eq 6 ] &&
@@ -872,7 +872,7 @@ row "batch: -y makes an output that is there again" 0 '' \
 row "batch: --shard 1/3, 2/3 and 3/3 take every clip once" 0 '*' \
   'for k in 1 2 3; do gh batch "$M" shoot --recursive --shard $k/3 --output-dir sharded --report shard$k.jsonl -- -c:v ffv1; done; true' \
   '[ "$(cat shard?.jsonl | wc -l)" -eq 7 ] &&
-   for c in day1/av.mp4 day1/broken.mp4 day1/uneven.mkv day2/deck.mxf day2/deep.nut day2/pal.mkv day2/subtitled.mkv; do
+   for c in day1/av.mp4 day1/broken.mp4 day1/uneven.mkv day2/deck.avi day2/deep.nut day2/pal.mkv day2/subtitled.mkv; do
      [ "$(cat shard?.jsonl | once "$c" -)" -eq 1 ] || exit 1; done &&
    [ "$(wc -l < shard1.jsonl)" -eq 3 ] && [ "$(wc -l < shard2.jsonl)" -eq 2 ]'
 row "batch: the inputs one a line from standard input" 0 '' \
