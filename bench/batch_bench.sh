@@ -9,7 +9,8 @@
 # turn; the medians of wall time, and throughput as ratios, from this one run.
 #   batch_bench.sh BUILD_DIR [RUNS]
 # The environment may set CORES5 (a taskset list), CLIPS (how many) and
-# SWEEP ("1 2 4 8": batch at these --jobs as well, on all cores).
+# SWEEP ("1 2 4 8": instead, batch at each of these --jobs on all cores,
+# to choose the default by).
 set -eu
 build=${1:?usage: batch_bench.sh BUILD_DIR [RUNS]} runs=${2:-3}
 gammahost=$(realpath "$build/bin/gammahost") module=$(realpath "$build/bin/GammaFilter.so")
@@ -28,9 +29,9 @@ seq -w 1 "$count" | xargs -P "$(nproc)" -I{} ffmpeg -nostdin -v error -y \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac clips/clip{}.mp4
 
 # The check: batch's frames are lutyuv's.
-"$gammahost" batch "$module" clips/clip01.mp4 --output-dir check --format mkv --quiet "${settings[@]}" -- -c:v ffv1
-ff -i check/clips/clip01.mkv -map 0:v -f rawvideo -pix_fmt yuv420p got.yuv
-ff -i clips/clip01.mp4 -map 0:v -vf "$lut:u=val:v=val" -f rawvideo -pix_fmt yuv420p want.yuv
+"$gammahost" batch --module "$module" clips/clip01.mp4 --output-dir check --format mkv --quiet "${settings[@]}" -- -c:v ffv1
+ff -i check/clips/clip01.mkv -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p got.yuv
+ff -i clips/clip01.mp4 -map 0:v -fps_mode passthrough -vf "$lut:u=val:v=val" -f rawvideo -pix_fmt yuv420p want.yuv
 cmp got.yuv want.yuv || { echo "batch_bench: batch's frames differ from lutyuv's" >&2; exit 1; }
 
 now() { date +%s.%N; }
@@ -44,19 +45,25 @@ written() {  # FOLDER: all outputs there, each with its 100 frames
 timed() {
   local route=$1 jobs=$3 pin=() t0 t1
   [ "$2" = all ] || pin=(taskset -c "$2")
-  rm -rf out && mkdir out
+  rm -rf out && mkdir -p out/clips
   t0=$(now)
   case $route in
-  batch) "${pin[@]}" "$gammahost" batch "$module" clips --output-dir out "${settings[@]}" \
+  batch) "${pin[@]}" "$gammahost" batch --module "$module" clips --output-dir out "${settings[@]}" \
     ${jobs:+--jobs "$jobs"} 2> batch.err ;;
   lutyuv) ls clips/*.mp4 | "${pin[@]}" xargs -P "$jobs" -I{} ffmpeg -nostdin -v error -y -i {} \
     -map 0 -vf "$lut" -c:v libx264 -crf 18 -pix_fmt yuv420p -c:a copy out/{} ;;
   esac
   t1=$(now)
-  [ "$route" = lutyuv ] && mkdir -p out/clips
   written out || { echo "batch_bench: $route on $2 left outputs missing" >&2; exit 1; }
   echo "$t1 - $t0" | bc
 }
+
+for j in $sweep; do
+  s=()
+  for _ in $(seq "$runs"); do s+=("$(timed batch all "$j")"); done
+  printf 'batch --jobs %s on all cores: %.1f s (median of %s)\n' "$j" "$(printf '%s\n' "${s[@]}" | median)" "$runs"
+done
+[ -z "$sweep" ] || exit 0
 
 echo "| cores | clips at once | batch | ffmpeg + lutyuv, as many at once | batch --jobs 1 | batch's throughput / lutyuv's | speed-up over --jobs 1 |"
 echo "|---|---|---|---|---|---|---|"
@@ -74,9 +81,4 @@ for pin in "$cores5" all; do
   mo=$(printf '%s\n' "${one[@]}" | median)
   printf '| %s (%s) | %s | %.1f s | %.1f s | %.1f s | %.2f | %.2f× |\n' "$pin" "$usable" "$jobs" \
     "$mb" "$ml" "$mo" "$(echo "$ml / $mb" | bc -l)" "$(echo "$mo / $mb" | bc -l)"
-done
-for j in $sweep; do
-  s=()
-  for _ in $(seq "$runs"); do s+=("$(timed batch all "$j")"); done
-  printf 'batch --jobs %s on all cores: %.1f s (median of %s)\n' "$j" "$(printf '%s\n' "${s[@]}" | median)" "$runs"
 done

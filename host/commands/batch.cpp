@@ -99,7 +99,7 @@ class Batch {
     std::int64_t framesDone_ = 0, framesKnown_ = 0;
     int clipsKnown_ = 0;
     std::vector<std::string> failures_;
-    Clock::time_point start_ = Clock::now();
+    Clock::time_point start_ = Clock::now(), shown_ = start_ - std::chrono::seconds(1);
     StatusLine status_;
 };
 
@@ -242,12 +242,15 @@ void Batch::Finish(Running& r, int status) {
 }
 
 void Batch::ShowStatus() {
-    if (!status_.shown()) return;
+    // As often as a progress line is redrawn.
+    if (!status_.shown() || Clock::now() - shown_ < std::chrono::milliseconds(250)) return;
+    shown_ = Clock::now();
     const double elapsed = SecondsSince(start_);
     const int ended = written_ + skipped_ + failed_;
-    std::string text = "clip " + std::to_string(ended) + " of " + std::to_string(clips_.size()) +
-                       " done" + (failed_ ? " (" + std::to_string(failed_) + " failed)" : "") +
-                       ", " + CountOf(framesDone_, "frame") + ", " + Clock2(elapsed);
+    std::string text = std::to_string(ended) + " of " +
+                       CountOf(static_cast<int>(clips_.size()), "clip") + " done" +
+                       (failed_ ? " (" + std::to_string(failed_) + " failed)" : "") + ", " +
+                       CountOf(framesDone_, "frame") + ", " + Clock2(elapsed);
     // The clips not yet started are taken to be as long as those known.
     std::size_t unknown = clips_.size() - next_;
     for (const auto& r : running_) unknown += r->total < 0 ? 1 : 0;
@@ -364,6 +367,9 @@ void RunBatch(PluginHost&, const Options& o) {
                                 ": " + why);
         for (std::string& p : ListedPaths(text)) in.paths.push_back(std::move(p));
     }
+    // Each clip's filter would find its standard input empty.
+    if (IsStandardStream(o.settings.file))
+        throw HostError(kExitUsage, "batch: --settings cannot be standard input; name the file");
     if (in.paths.empty())
         throw HostError(kExitUsage, o.inputsFrom.empty()
                                         ? "batch: no INPUT given: name clips or folders, or "

@@ -2,7 +2,7 @@
 # gammahost batch as a Slurm array job: each task filters one shard of the
 # clips, and the task that ends last merges the shards' reports into one.
 #
-#   sbatch --array=1-N gammahost-batch.sbatch MODULE INPUT... --output-dir DIR [BATCH OPTIONS] [-- ENCODER-OPTIONS]
+#   sbatch --array=1-N gammahost-batch.sbatch INPUT... --output-dir DIR [BATCH OPTIONS] [-- ENCODER-OPTIONS]
 #
 # Everything after the script's name is gammahost batch's own command line
 # (see gammahost help batch); task K of N adds --shard K/N, so that the N
@@ -25,6 +25,7 @@ task=${SLURM_ARRAY_TASK_ID:?run this through sbatch --array=1-N}
 count=${SLURM_ARRAY_TASK_COUNT:?run this through sbatch --array=1-N}
 first=${SLURM_ARRAY_TASK_MIN:-1}
 shard=$((task - first + 1))
+[ "$shard" -le "$count" ] || { echo "gammahost-batch: give --array=1-N (or 0-M), without a step" >&2; exit 2; }
 report=${REPORT:-${SLURM_SUBMIT_DIR:-.}/gammahost-batch-${SLURM_ARRAY_JOB_ID}.jsonl}
 parts=$report.parts
 mkdir -p "$parts"

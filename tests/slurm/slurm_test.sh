@@ -104,7 +104,7 @@ for pid in "${made[@]}"; do wait "$pid" || fail "cannot make the clips"; done
 
 mkdir out
 job=$(cd out && GAMMAHOST=$gammahost REPORT=$work/report.jsonl sbatch --parsable --array=1-4 "$script" \
-  "$module" "$work/clips" --recursive --output-dir "$work/filtered" --format mkv --set Gamma=1.6 \
+  --module "$module" "$work/clips" --recursive --output-dir "$work/filtered" --format mkv --set Gamma=1.6 \
   --set BlackLevel=16 --quiet -- -c:v ffv1) || fail "sbatch failed"
 job=${job%%;*}
 done=
@@ -119,8 +119,8 @@ expr='if(lte(val\,16)\,0\,if(gte(val\,255)\,255\,trunc(pow((val-16)/(255-16)\,1/
 exact() {  # SOURCE OUTPUT
   local name=${2//\//_}
   [ -f "$2" ] || { echo "slurm_test: no $2" >&2; return 1; }
-  ff -i "$2" -map 0:v:0 -f rawvideo -pix_fmt yuv420p "$name.got" &&
-    ff -i "$1" -map 0:v:0 -vf "lutyuv=y=$expr:u=val:v=val" -f rawvideo -pix_fmt yuv420p "$name.want" &&
+  ff -i "$2" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.got" &&
+    ff -i "$1" -map 0:v:0 -fps_mode passthrough -vf "lutyuv=y=$expr:u=val:v=val" -f rawvideo -pix_fmt yuv420p "$name.want" &&
     [ -s "$name.want" ] && cmp -s "$name.got" "$name.want" || { echo "slurm_test: $2 is not exact" >&2; return 1; }
 }
 checks=()

@@ -15,14 +15,10 @@ namespace fs = std::filesystem;
 
 TEST(BatchInputs, KeptPart) {
     const std::pair<const char*, const char*> cases[] = {
-        {"clip.mp4", "clip.mp4"},
-        {"./day1//a.mov", "day1/a.mov"},
-        {"shoot/", "shoot"},
-        {".", ""},
-        {"/media/card/a.mp4", ""},
-        {"../elsewhere/a.mp4", ""},
-        {"day1/../a.mp4", ""},
-        {"C:clips/a.mp4", ""},
+        {"clip.mp4", "clip.mp4"},  {"./day1//a.mov", "day1/a.mov"},
+        {"shoot/", "shoot"},       {".", ""},
+        {"/media/card/a.mp4", ""}, {"../elsewhere/a.mp4", ""},
+        {"day1/../a.mp4", ""},     {"C:clips/a.mp4", ""},
     };
     for (const auto& [path, kept] : cases) EXPECT_EQ(KeptPart(path, '/'), kept) << path;
     EXPECT_EQ(KeptPart("day1\\a.mov", '\\'), "day1/a.mov");
@@ -33,8 +29,8 @@ TEST(BatchInputs, NamesAndExtensions) {
     for (const char* clip : {"a.mp4", "A001.MOV", "take.2.mkv", "deck.mxf"})
         EXPECT_TRUE(IsClipName(clip)) << clip;
     // Hidden files, the parts filter stages beside an output, other files.
-    for (const char* other : {"notes.txt", "._a.mov", ".a.mp4", "a.gammahost-42.part.mp4", "mp4",
-                              "a.mp4.json"})
+    for (const char* other :
+         {"notes.txt", "._a.mov", ".a.mp4", "a.gammahost-42.part.mp4", "mp4", "a.mp4.json"})
         EXPECT_FALSE(IsClipName(other)) << other;
     EXPECT_EQ(WithExtension("day1/a.MOV", "mkv"), "day1/a.mkv");
     EXPECT_EQ(WithExtension("v1.0/noext", "mkv"), "v1.0/noext.mkv");
@@ -58,12 +54,12 @@ class BatchFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
-                ("batch_inputs_" + std::string(
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("batch_inputs_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        for (const char* f : {"shoot/b.mp4", "shoot/a.MOV", "shoot/notes.txt",
-                              "shoot/day2/c.mkv", "shoot/out/old.mp4", "shoot/.hidden/d.mp4"})
+        for (const char* f : {"shoot/b.mp4", "shoot/a.MOV", "shoot/notes.txt", "shoot/day2/c.mkv",
+                              "shoot/out/old.mp4", "shoot/.hidden/d.mp4"})
             Make(f);
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -28,9 +28,10 @@ TEST(BatchReport, LineWithUnknowns) {
     o.output = "out/a.mp4";
     o.result = "skipped";
     o.reason = "already there";
-    EXPECT_EQ(ReportLine(o),
-              "{\"input\":\"a.mp4\",\"output\":\"out/a.mp4\",\"result\":\"skipped\",\"frames\":null,"
-              "\"duration\":null,\"seconds\":0.00,\"reason\":\"already there\"}\n");
+    EXPECT_EQ(
+        ReportLine(o),
+        "{\"input\":\"a.mp4\",\"output\":\"out/a.mp4\",\"result\":\"skipped\",\"frames\":null,"
+        "\"duration\":null,\"seconds\":0.00,\"reason\":\"already there\"}\n");
     o.result = "written";
     o.frames = 250;
     o.duration = 10;

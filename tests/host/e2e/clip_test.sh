@@ -852,7 +852,7 @@ as_filter() {  # CLIP...: each output under graded/ is filter's own
 once() { sed 's|\\\\|/|g' "${2:-graded.jsonl}" | grep -c "\"input\":\"shoot/$1\""; }
 row "batch: every good clip as filter makes it; the corrupt one failed, named and reported" 1 \
   'failed: shoot/day1/broken.mp4: cannot read' \
-  'gh batch "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
+  'gh batch --module "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
   'as_filter day1/av.mp4 day1/uneven.mkv day2/pal.mkv day2/subtitled.mkv day2/deck.avi day2/deep.nut &&
    grep -q "6 of 7 clips written, 0 skipped (already there), 1 failed" stderr.txt &&
    grep -q "gammahost: warning: shoot/day2/deep.nut: " stderr.txt &&
@@ -861,39 +861,41 @@ row "batch: every good clip as filter makes it; the corrupt one failed, named an
    [ ! -e graded/shoot/day2/notes.mkv ] && [ -z "$(find graded -name "*gammahost-*")" ]'
 row "batch: a rerun does only the failed clip again" 1 'failed: shoot/day1/broken.mp4' \
   'ls -l --time-style=full-iso -R graded > before.txt &&
-   gh batch "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
+   gh batch --module "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
   'ls -l --time-style=full-iso -R graded | cmp - before.txt && [ "$(wc -l < graded.jsonl)" -eq 14 ] &&
    [ "$(tail -7 graded.jsonl | grep -c "\"result\":\"skipped\"")" -eq 6 ] &&
    grep -q "0 of 7 clips written, 6 skipped (already there), 1 failed" stderr.txt'
 row "batch: -y makes an output that is there again" 0 '' \
   'echo old > graded/shoot/day1/av.mkv &&
-   gh batch "$M" shoot/day1/av.mp4 -y --output-dir graded --format mkv --quiet --set Gamma=1.6 -- -c:v ffv1' \
+   gh batch --module "$M" shoot/day1/av.mp4 -y --output-dir graded --format mkv --quiet --set Gamma=1.6 -- -c:v ffv1' \
   'as_filter day1/av.mp4'
 row "batch: --shard 1/3, 2/3 and 3/3 take every clip once" 0 '*' \
-  'for k in 1 2 3; do gh batch "$M" shoot --recursive --shard $k/3 --output-dir sharded --report shard$k.jsonl -- -c:v ffv1; done; true' \
+  'for k in 1 2 3; do gh batch --module "$M" shoot --recursive --shard $k/3 --output-dir sharded --report shard$k.jsonl -- -c:v ffv1; done; true' \
   '[ "$(cat shard?.jsonl | wc -l)" -eq 7 ] &&
    for c in day1/av.mp4 day1/broken.mp4 day1/uneven.mkv day2/deck.avi day2/deep.nut day2/pal.mkv day2/subtitled.mkv; do
      [ "$(cat shard?.jsonl | once "$c" -)" -eq 1 ] || exit 1; done &&
    [ "$(wc -l < shard1.jsonl)" -eq 3 ] && [ "$(wc -l < shard2.jsonl)" -eq 2 ]'
 row "batch: the inputs one a line from standard input" 0 '' \
-  'printf "shoot/day1/av.mp4\r\n\nshoot/day2/pal.mkv\n" | gh batch "$M" --inputs-from - --output-dir listed --quiet' \
+  'printf "shoot/day1/av.mp4\r\n\nshoot/day2/pal.mkv\n" | gh batch --module "$M" --inputs-from - --output-dir listed --quiet' \
   '[ -s listed/shoot/day1/av.mp4 ] && [ -s listed/shoot/day2/pal.mkv ]'
 row "batch: two inputs onto one output are refused before anything starts" 2 'would both be written to' \
-  'mkdir -p c1 c2 && cp av.mp4 c1/c.mp4 && cp av.mp4 c2/c.mp4 && gh batch "$M" "$PWD/c1/c.mp4" "$PWD/c2/c.mp4" --output-dir both' \
+  'mkdir -p c1 c2 && cp av.mp4 c1/c.mp4 && cp av.mp4 c2/c.mp4 && gh batch --module "$M" "$PWD/c1/c.mp4" "$PWD/c2/c.mp4" --output-dir both' \
   '[ ! -e both ]'
 row --wine "batch: names that differ only in case are one output on Windows" 2 'would both be written to' \
-  'mkdir -p cased && cp av.mp4 cased/A.mp4 && cp av.mp4 cased/a.mp4 && gh batch "$M" cased --output-dir cased-out' \
+  'mkdir -p cased && cp av.mp4 cased/A.mp4 && cp av.mp4 cased/a.mp4 && gh batch --module "$M" cased --output-dir cased-out' \
   '[ ! -e cased-out ]'
 row "batch: an output that would be its own input is refused" 2 'would be written over its input' \
-  'gh batch "$M" av.mp4 --output-dir .' 'cmp av.mp4 shoot/day1/av.mp4'
-row "batch: no INPUT" 2 'no INPUT given' 'gh batch "$M" --output-dir none' '[ ! -e none ]'
+  'gh batch --module "$M" av.mp4 --output-dir .' 'cmp av.mp4 shoot/day1/av.mp4'
+row "batch: no INPUT" 2 'no INPUT given' 'gh batch --module "$M" --output-dir none' '[ ! -e none ]'
+row "batch: settings from standard input, which no clip's filter would see" 2 \
+  '--settings cannot be standard input' 'gh batch --module "$M" av.mp4 --output-dir none --settings - < /dev/null' '[ ! -e none ]'
 # An interrupt once the first clip is written, the other two still being
 # encoded: the one finished stays, nothing else is left, and the report
 # says which.
 row "batch: an interrupt ends every child and leaves only what was finished" 1 'interrupted' \
   'mkdir -p longs && ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -c:v ffv1 longs/a-short.nut &&
    ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast longs/b-long.mp4 && cp longs/b-long.mp4 longs/c-long.mp4 &&
-   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" batch "$M" longs --jobs 3 --output-dir cut --report cut.jsonl -- -c:v libx264 -preset veryslow & } &&
+   { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" batch --module "$M" longs --jobs 3 --output-dir cut --report cut.jsonl -- -c:v libx264 -preset veryslow & } &&
    for _ in $(seq 300); do [ -e cut/longs/a-short.nut ] && break; sleep 0.1; done && sleep 0.5 &&
    kill -$(on_wine && echo INT || echo TERM) $! && wait $!' \
   '[ -s cut/longs/a-short.nut ] && [ "$(ls -A cut/longs)" = a-short.nut ] &&
