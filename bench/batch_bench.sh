@@ -54,7 +54,7 @@ timed() {
     -map 0 -vf "$lut" -c:v libx264 -crf 18 -pix_fmt yuv420p -c:a copy out/{} ;;
   esac
   t1=$(now)
-  written out || { echo "batch_bench: $route on $2 left outputs missing" >&2; exit 1; }
+  written out || { echo "batch_bench: $route on $2 left outputs missing" >&2; cat batch.err >&2; exit 1; }
   echo "$t1 - $t0" | bc
 }
 

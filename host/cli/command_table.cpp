@@ -143,7 +143,7 @@ const OptionEntry kOptions[] = {
     {"--jobs", "N", false, "",
      "N clips at once",
      [](Options& o, const std::string& v) { o.jobs = ParseJobs(v); },
-     "half the cores this run may use (its affinity), one below 4"},
+     "one a core this run may use (its affinity mask: taskset, start /affinity)"},
     {"--report", "FILE", false, "",
      "a line of JSON a clip (input, output, result, frames, duration, seconds, reason), added to "
      "FILE as each clip ends",

@@ -4,6 +4,7 @@
 // gives each its module, keeps every behaviour of filter (the staged write,
 // the checks, the notes) and works the same on Windows. This process only
 // starts the children, reads what they say and keeps the count.
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -38,10 +39,11 @@ bool BatchOwn(const std::string& name) {
     return false;
 }
 
-// Clips at once when --jobs is not given. A clip keeps about two cores
-// busy between its decoder, the module and its encoder at H.264's default
-// preset on short HD clips; more at once only share the same cores.
-int DefaultJobs(int cores) { return cores < 4 ? 1 : (cores + 1) / 2; }
+// Clips at once when --jobs is not given: one a core this run may use. A
+// clip alone leaves cores idle (its encoder's threads rarely fill them); at
+// one a core they are full, and the batch benchmark found no count between
+// that did better.
+int DefaultJobs(int cores) { return cores; }
 
 std::string Clock2(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
@@ -391,7 +393,7 @@ void RunBatch(PluginHost&, const Options& o) {
     }
     std::vector<BatchClip> clips = ShardOf(all, o.shard, o.shards);
     const int cores = UsableCores();
-    int jobs = o.jobs > 0 ? o.jobs : std::min(DefaultJobs(cores), cores);
+    int jobs = o.jobs > 0 ? o.jobs : std::clamp(DefaultJobs(cores), 1, cores);
     if (static_cast<std::size_t>(jobs) > clips.size()) jobs = static_cast<int>(clips.size());
     if (o.shards > 1)
         Note("shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards) + ": " +

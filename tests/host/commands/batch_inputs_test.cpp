@@ -122,6 +122,8 @@ TEST_F(BatchFolder, TwoFilesOntoOneOutputAreRefused) {
 
 TEST_F(BatchFolder, NamesThatDifferInCaseCollideWhereTheSystemSaysSo) {
     Make("shoot/A.mov");
+    if (fs::exists(root_ / "shoot" / "B.MP4"))
+        GTEST_SKIP() << "this file system takes A.mov and a.MOV for one file";
     BatchInputs in = Inputs({Path("shoot")});
     EXPECT_EQ(GatherClips(in).size(), 3u);
     in.namesIgnoreCase = true;

@@ -888,7 +888,7 @@ row "batch: an output that would be its own input is refused" 2 'would be writte
   'gh batch --module "$M" av.mp4 --output-dir .' 'cmp av.mp4 shoot/day1/av.mp4'
 row "batch: no INPUT" 2 'no INPUT given' 'gh batch --module "$M" --output-dir none' '[ ! -e none ]'
 row "batch: settings from standard input, which no clip's filter would see" 2 \
-  '--settings cannot be standard input' 'gh batch --module "$M" av.mp4 --output-dir none --settings - < /dev/null' '[ ! -e none ]'
+  '--settings cannot be standard input' 'printf "[GammaFilter]\nGamma=1600\n" | gh batch --module "$M" av.mp4 --output-dir none --settings -' '[ ! -e none ]'
 # An interrupt once the first clip is written, the other two still being
 # encoded: the one finished stays, nothing else is left, and the report
 # says which.
