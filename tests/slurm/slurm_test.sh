@@ -40,12 +40,17 @@ setsid munged -F -f --socket="$work/munge/socket" --key-file="$work/munge/munge.
   --log-file="$work/munged.log" --pid-file="$work/munge/pid" --seed-file="$work/munge/seed" 2> /dev/null &
 pids+=($!)
 
-# Two free ports: a system Slurm may hold 6817 and 6818.
-read -r ctld_port node_port < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(2)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
+# Two free ports: a system Slurm may hold 6817 and 6818. A port that no
+# socket of this machine names in /proc/net/tcp*.
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    [ "$p" != "${1:-}" ] && ! grep -qi ":$(printf %04X "$p") " /proc/net/tcp /proc/net/tcp6 2> /dev/null &&
+      { echo "$p"; return; }
+  done
+}
+ctld_port=$(free_port) && node_port=$(free_port "$ctld_port")
 cpus=$(slurmd -C 2> /dev/null | sed -n 's/.*CPUs=\([0-9]*\).*/\1/p' | head -1)
 mkdir -p spool state
 cat > slurm.conf <<CONF
