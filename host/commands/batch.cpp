@@ -19,7 +19,6 @@
 #include "host/system/environment.h"
 #include "host/system/file_identity.h"
 #include "host/system/files.h"
-#include "host/system/folders.h"
 #include "host/system/host_error.h"
 #include "host/system/interrupt.h"
 

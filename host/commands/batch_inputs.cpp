@@ -5,7 +5,7 @@
 
 #include "host/system/child_process.h"
 #include "host/system/file_identity.h"
-#include "host/system/folders.h"
+#include "host/system/files.h"
 #include "host/system/host_error.h"
 
 namespace {

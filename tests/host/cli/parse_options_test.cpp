@@ -136,10 +136,11 @@ TEST(Options, FilterLine) {
 }
 
 TEST(Options, BatchLine) {
-    const Options o = ParseOptions({"batch", "m.dll", "a.mp4", "--jobs", "3", "shoot", "-y",
-                                    "--output-dir", "out", "--format", ".MKV", "--shard", "2/5",
-                                    "--set", "Gamma=2", "b.mov", "--", "-c:v", "ffv1"});
-    // Every operand after MODULE is an INPUT, options between them too.
+    const Options o =
+        ParseOptions({"batch", "--module",     "m.dll", "a.mp4",    "--jobs", "3",       "shoot",
+                      "-y",    "--output-dir", "out",   "--format", ".MKV",   "--shard", "2/5",
+                      "--set", "Gamma=2",      "b.mov", "--",       "-c:v",   "ffv1"});
+    // Every operand is an INPUT, options between them too.
     EXPECT_EQ(o.module, "m.dll");
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.mp4", "shoot", "b.mov"}));
     EXPECT_EQ(o.outputDir, "out");
@@ -147,17 +148,16 @@ TEST(Options, BatchLine) {
     EXPECT_EQ(o.jobs, 3);
     EXPECT_EQ(o.shard, 2);
     EXPECT_EQ(o.shards, 5);
-    EXPECT_TRUE(o.overwrite);
+    EXPECT_EQ(o.replace, Replace::kYes);
     // What batch passes on to filter, as it was given.
-    ASSERT_EQ(o.given.size(), 6u);
-    EXPECT_EQ(o.given[1].name, "-y");
-    EXPECT_FALSE(o.given[1].takesValue);
-    EXPECT_EQ(o.given[5].name, "--set");
-    EXPECT_EQ(o.given[5].value, "Gamma=2");
+    ASSERT_EQ(o.given.size(), 7u);
+    EXPECT_EQ(o.given[2].name, "-y");
+    EXPECT_FALSE(o.given[2].takesValue);
+    EXPECT_EQ(o.given[6].name, "--set");
+    EXPECT_EQ(o.given[6].value, "Gamma=2");
     EXPECT_EQ(o.encoderOptions, (std::vector<std::string>{"-c:v", "ffv1"}));
     // The INPUTs may all come from --inputs-from.
-    EXPECT_TRUE(
-        ParseOptions({"batch", "m.dll", "--inputs-from", "-", "--output-dir", "o"}).inputs.empty());
+    EXPECT_TRUE(ParseOptions({"batch", "--inputs-from", "-", "--output-dir", "o"}).inputs.empty());
 }
 
 TEST(Options, RunLine) {
