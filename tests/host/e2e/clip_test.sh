@@ -844,7 +844,7 @@ packets_all() { ff -i "$1" -map 0 -c copy -f framemd5 - | grep -v '^#'; }
 as_filter() {  # CLIP...: each output under graded/ is filter's own
   local c
   for c in "$@"; do
-    gh filter "$M" "shoot/$c" "single-${c//\//-}.mkv" --quiet --set Gamma=1.6 -- -c:v ffv1 &&
+    gh filter "$M" "shoot/$c" "single-${c//\//-}.mkv" -y --quiet --set Gamma=1.6 -- -c:v ffv1 &&
       cmp <(packets_all "single-${c//\//-}.mkv") <(packets_all "graded/shoot/${c%.*}.mkv") ||
       { echo "graded/shoot/${c%.*}.mkv differs from filter's"; return 1; }
   done
@@ -892,7 +892,7 @@ row "batch: settings from standard input, which no clip's filter would see" 2 \
 # An interrupt once the first clip is written, the other two still being
 # encoded: the one finished stays, nothing else is left, and the report
 # says which.
-row "batch: an interrupt ends every child and leaves only what was finished" 1 'interrupted' \
+row "batch: an interrupt ends every child and leaves only what was finished" "$(on_wine && echo 58 || echo 143)" 'interrupted' \
   'mkdir -p longs && ff $(lavfi testsrc2=s=64x48:r=25:d=0.2) -c:v ffv1 longs/a-short.nut &&
    ff $(lavfi testsrc2=s=320x240:r=25:d=20) -c:v libx264 -preset ultrafast longs/b-long.mp4 && cp longs/b-long.mp4 longs/c-long.mp4 &&
    { env --default-signal=INT "${e2e_runner[@]}" "$e2e_host" batch --module "$M" longs --jobs 3 --output-dir cut --report cut.jsonl -- -c:v libx264 -preset veryslow & } &&
