@@ -1,20 +1,10 @@
-// One output, written so that a run that fails or is interrupted leaves
-// the file that stood under its name as it was: the new file is made
-// beside the one the name leads to (symbolic links followed, so that a link
-// stays a link) and put in place by Commit, in one rename. Without Commit
-// it is removed, however the run ends (an interrupt too, see interrupt.h),
-// except by SIGKILL or TerminateProcess, where nothing of ours runs: then
-// the staged file (out.gammahost-PID.part.mp4 beside out.mp4; on Windows
-// only once the child has made it) is left with what the child had
-// written when the system ended it with gammahost; the old file is kept.
-// Standard output ("" or "-", for our own writes), devices and pipes are
-// written in place; a directory is refused.
-//
-// We write our own output through Write: the writes, and the flush, sync
-// and close at Commit, are checked, so that a full disk is an error naming
-// the file and not a short file. A child program (ffmpeg) writes by name
-// instead, to path(), which keeps the extension of the final name for a
-// program that picks its format by it.
+// One output, made beside its name (links followed) and put in place by
+// Commit in one rename, so that a run that fails or is interrupted leaves
+// the old file as it was; without Commit the staged file is removed (only
+// SIGKILL or TerminateProcess leave it, unfinished). Our own writes go
+// through Write and are checked up to the close; a child writes by name to
+// path(), which keeps the final extension. Standard output, devices and
+// pipes are written in place; a directory is refused.
 #pragma once
 
 #include <cstdio>

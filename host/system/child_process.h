@@ -1,28 +1,11 @@
-// Child programs (ffmpeg, ffprobe) started from an argument vector, never
-// through a shell, with pipes to their standard input and output as asked.
-// A child's standard error is always a pipe that a thread of ours reads to
-// the end, so that a chatty child never blocks on it; its last lines are
-// kept for the message when the child fails. Only the child's own pipe ends
-// are passed to it: a second child holding the first one's input open would
-// keep it from ever seeing the end of its input.
-//
-// On an interrupt (see interrupt.h) a running child is ended at once, on
-// both targets and whatever it does with the interrupt itself: SIGKILL,
-// TerminateProcess. Its pipes close, so that a Read or Write waiting on
-// them returns; from then on a Read that ends, a Write that fails, Wait
-// and the start of another child throw HostError("interrupted"), and the
-// run unwinds. The destructor still waits for the child, so that none
-// outlives gammahost.
-//
-// Where gammahost is ended with nothing of ours running (SIGKILL, the
-// TerminateProcess of a task manager), its children are ended by the
-// system with it: on Linux by a parent-death signal (SIGKILL), on Windows
-// by the job they all run in, which closes with gammahost. The Linux
-// signal comes when the thread that started the child ends, not the
-// process: a ChildProcess is made only on a thread that outlives it (all
-// of gammahost's are made on its main thread). What a killed child was
-// writing stays as it was then: a staged file (see staged_write.h) is left
-// under its staged name, unfinished; the file it was to replace is kept.
+// Child programs started from an argument vector, never a shell. Each has
+// only its own pipe ends, and a thread of ours drains its standard error
+// (its first and last lines kept for messages). An interrupt ends every
+// child at once (SIGKILL, TerminateProcess) and their pipes, Wait and a new
+// start then throw "interrupted"; the destructor waits, so none outlives
+// gammahost. Ended from outside, gammahost takes them with it: a
+// parent-death signal on Linux (so a child is made on a thread that outlives
+// it), a job object on Windows.
 #pragma once
 
 #include <cstddef>

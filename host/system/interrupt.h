@@ -1,31 +1,11 @@
-// What an interrupt does to a run: Ctrl+C, Ctrl+\\, a hang-up, termination
-// and every other signal whose default is to end the process (SIGINT,
-// SIGQUIT, SIGHUP, SIGTERM, SIGALRM, SIGUSR1, ...; on Windows Ctrl+C,
-// Ctrl+Break and the console closing, logoff and shutdown), the same for
-// every command and on both targets.
-//
-//  - The children the run has started are ended at once (SIGKILL,
-//    TerminateProcess), whatever they do with the interrupt themselves, so
-//    that a read or write of ours waiting on their pipes returns.
-//  - A run that called CatchInterrupts unwinds: the next StopIfInterrupted
-//    (and a child's pipe or Wait, see child_process.h) throws "interrupted",
-//    the children are waited for, staged files removed, the interrupt's
-//    message said, and gammahost ends as the interrupt ends a program
-//    (EndAsInterrupted).
-//  - Any other run, and a second interrupt that does not wait for that,
-//    ends the process as the interrupt does by default, once the staged
-//    files are removed and the interrupt's message said (on Windows after
-//    the children are gone, as a child keeps a file it writes from being
-//    removed).
-//
-// The children run in a process group of their own (on Windows a new
-// process group), so that a terminal's Ctrl+C reaches gammahost alone and
-// only gammahost decides when they stop. Ctrl+C and Ctrl+\\ are caught
-// whatever disposition gammahost was started with (a shell starts a
-// script's background job with them ignored); any other signal the caller
-// ignores (nohup's SIGHUP) stays ignored. The handlers are put in by
-// HandleInterrupts, or else by the first CatchInterrupts, RemovedOnInterrupt
-// or WatchChild.
+// What every signal whose default ends the process does (Ctrl+C, Ctrl+\\,
+// SIGTERM, SIGHUP, ...; on Windows the console's events): the children are
+// ended at once, staged files removed, the message said, and gammahost ends
+// as the interrupt ends a program (130, 143, ...). A run that called
+// CatchInterrupts unwinds first; any other, or a second interrupt, ends at
+// once. Children run in a process group of their own, so that only
+// gammahost decides when they stop; Ctrl+C and Ctrl+\\ are caught even when
+// started ignored, other ignored signals stay ignored.
 #pragma once
 
 #include <cstdint>

@@ -173,9 +173,14 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EncodePlan plan = PlanEncode(
-            c.clip,
-            {"in.mkv", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
+        const EncodePlan plan = PlanEncode(c.clip, {.input = "in.mkv",
+                                                    .output = c.output,
+                                                    .target = "o.part",
+                                                    .pixFmt = "yuv420p",
+                                                    .videoOptions = c.encoder,
+                                                    .fullRange = false,
+                                                    .matrix = "",
+                                                    .copyRefused = RefusedIn(c.name)});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
         // The source's video is read beside the output, copied to nothing.
@@ -195,7 +200,8 @@ TEST(PlanEncode, ColourAndShapeFromTheProbe) {
     c.colorRange = "tv";
     c.colorPrimaries = "bt709";
     c.pixelAspect = {8, 9};
-    const EncodePlan plan = PlanEncode(c, {"in.mp4", "o.mkv", "o.part", "yuv420p", {}, {}});
+    const EncodePlan plan = PlanEncode(
+        c, {.input = "in.mp4", .output = "o.mkv", .target = "o.part", .pixFmt = "yuv420p"});
     EXPECT_TRUE(Has(plan.args, {"-color_range:v:0", "tv"}));
     EXPECT_TRUE(Has(plan.args, {"-color_primaries:v:0", "bt709"}));
     EXPECT_FALSE(Has(plan.args, {"-colorspace:v:0"}));
@@ -222,8 +228,12 @@ TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
         ClipInfo clip = Clip(64, 48, {});
         clip.colorRange = c.probedRange;
         clip.colorSpace = c.probedSpace;
-        const EncodePlan plan =
-            PlanEncode(clip, {"i", c.output, "t", "yuv444p", {}, {}, c.full, c.matrix});
+        const EncodePlan plan = PlanEncode(clip, {.input = "i",
+                                                  .output = c.output,
+                                                  .target = "t",
+                                                  .pixFmt = "yuv444p",
+                                                  .fullRange = c.full,
+                                                  .matrix = c.matrix});
         const std::string at = std::string(c.output) + " " + c.probedRange + " " + c.matrix;
         EXPECT_EQ(After(plan.args, "-color_range:v:0"), c.wantRange) << at;
         EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << at;
@@ -239,7 +249,7 @@ TEST(PlanEncode, TheFramesOwnRangeAndMatrix) {
 TEST(PlanEncode, ThePipeStartsWhereTheDecoderPutIt) {
     const EncodePlan plan = PlanEncode(
         Clip(64, 48, {{1, "audio", "aac"}, {2, "data", "bin_data"}, {3, "audio", "mp3"}}),
-        {"i", "o.mkv", "t", "yuv420p", {}, {}});
+        {.input = "i", .output = "o.mkv", .target = "t", .pixFmt = "yuv420p"});
     EXPECT_FALSE(Has(plan.args, {"-copyts"}));
     EXPECT_FALSE(Has(plan.args, {"-itsoffset"}));
     EXPECT_EQ(plan.beside, (Args{"0:1", "0:3"}));
@@ -247,13 +257,15 @@ TEST(PlanEncode, ThePipeStartsWhereTheDecoderPutIt) {
                     {"-y", "-itsoffset", "0.769000", "-f", "nut", "-i", "pipe:0"}));
     EXPECT_TRUE(Has(WithPipeStart(plan.args, -0.5), {"-itsoffset", "-0.500000", "-f", "nut"}));
     EXPECT_EQ(WithPipeStart(plan.args, 0), plan.args);
-    EXPECT_TRUE(
-        PlanEncode(Clip(64, 48, {}), {"i", "o.mkv", "t", "yuv420p", {}, {}}).beside.empty());
+    EXPECT_TRUE(PlanEncode(Clip(64, 48, {}),
+                           {.input = "i", .output = "o.mkv", .target = "t", .pixFmt = "yuv420p"})
+                    .beside.empty());
 }
 
 // In 4:2:2 an odd height pads the chroma planes' rows too.
 TEST(PlanEncode, PaddingIn422PadsEveryPlaneThatGrows) {
-    const EncodePlan plan = PlanEncode(Clip(65, 49, {}), {"i", "o.mp4", "t", "yuv422p", {}, {}});
+    const EncodePlan plan = PlanEncode(
+        Clip(65, 49, {}), {.input = "i", .output = "o.mp4", .target = "t", .pixFmt = "yuv422p"});
     EXPECT_EQ(After(plan.args, "-filter_complex"),
               "[0:v:0]extractplanes=y+u+v[p0][p1][p2];"
               "[p0]pad=66:50,fillborders=right=1:bottom=1:mode=smear[q0];"
@@ -272,16 +284,27 @@ TEST(PlanEncode, TimesFromThePipe) {
     MediaFeatures older;
     older.fpsMode = false;
     for (const ClipInfo& clip : {none, uneven}) {
-        const EncodePlan plan = PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, {}});
+        const EncodePlan plan =
+            PlanEncode(clip, {.input = "i", .output = "o.mkv", .target = "t", .pixFmt = "yuv420p"});
         EXPECT_TRUE(Has(plan.args, {"-y", "-f", "nut", "-i", "pipe:0", "-i", "file:i"}));
         EXPECT_TRUE(Has(plan.args, {"-fps_mode", "passthrough", "-enc_time_base:v", "-1"}));
         EXPECT_FALSE(Has(plan.args, {"-framerate"}));
         EXPECT_TRUE(plan.notes.empty());
-        EXPECT_TRUE(Has(PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {}, older}).args,
+        EXPECT_TRUE(Has(PlanEncode(clip, {.input = "i",
+                                          .output = "o.mkv",
+                                          .target = "t",
+                                          .pixFmt = "yuv420p",
+                                          .features = older})
+                            .args,
                         {"-vsync", "passthrough", "-enc_time_base:v", "-1"}));
     }
     // Before 5.1, MP4's last frame would fall out of its edit list.
-    const Args mp4 = PlanEncode(uneven, {"i", "o.mp4", "t", "yuv420p", {}, older}).args;
+    const Args mp4 = PlanEncode(uneven, {.input = "i",
+                                         .output = "o.mp4",
+                                         .target = "t",
+                                         .pixFmt = "yuv420p",
+                                         .features = older})
+                         .args;
     EXPECT_TRUE(Has(mp4, {"-vsync", "passthrough"}));
     EXPECT_FALSE(Has(mp4, {"-enc_time_base:v"}));
 }
@@ -289,7 +312,8 @@ TEST(PlanEncode, TimesFromThePipe) {
 TEST(PlanEncode, AnExtensionWithoutAnEncoderIsAUsageError) {
     for (const char* output : {"o.avi", "dir.d/o", "o"}) {
         try {
-            PlanEncode(Clip(64, 48, {}), {"i", output, "t", "yuv420p", {}, {}});
+            PlanEncode(Clip(64, 48, {}),
+                       {.input = "i", .output = output, .target = "t", .pixFmt = "yuv420p"});
             ADD_FAILURE() << output;
         } catch (const HostError& e) {
             EXPECT_EQ(e.code(), kExitUsage);
@@ -321,8 +345,9 @@ TEST(PlanEncode, ColourNamesAsTheOptionsSpellThem) {
         clip.colorSpace = c.space;
         clip.colorTransfer = c.transfer;
         clip.colorPrimaries = c.primaries;
-        const EncodePlan plan =
-            PlanEncode(clip, {"in.mkv", "out.mkv", "out.tmp.mkv", "yuv420p", {}, {}});
+        const EncodePlan plan = PlanEncode(
+            clip,
+            {.input = "in.mkv", .output = "out.mkv", .target = "out.tmp.mkv", .pixFmt = "yuv420p"});
         EXPECT_EQ(After(plan.args, "-color_range:v:0"), c.wantRange) << c.space;
         EXPECT_EQ(After(plan.args, "-colorspace:v:0"), c.wantSpace) << c.space;
         EXPECT_EQ(After(plan.args, "-color_trc:v:0"), c.wantTransfer) << c.space;
@@ -526,9 +551,15 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EncodePlan plan = PlanEncode(
-            ParseProbe(c.flat, "in"),
-            {"in", c.output, "o.part", "yuv420p", c.encoder, {}, false, "", RefusedIn(c.name)});
+        const EncodePlan plan =
+            PlanEncode(ParseProbe(c.flat, "in"), {.input = "in",
+                                                  .output = c.output,
+                                                  .target = "o.part",
+                                                  .pixFmt = "yuv420p",
+                                                  .videoOptions = c.encoder,
+                                                  .fullRange = false,
+                                                  .matrix = "",
+                                                  .copyRefused = RefusedIn(c.name)});
         // The output's own options; the source's video copied to nothing comes after.
         const Args output(plan.args.begin(),
                           std::find(plan.args.begin(), plan.args.end(), "file:o.part"));
@@ -545,9 +576,12 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
 TEST(PlanEncode, StreamOptionsAroundTheEncoderOptions) {
     ClipInfo clip = Clip(64, 48, {{1, "video", "h264"}});
     clip.streams[0].fieldOrder = "tt";
-    const Args a =
-        PlanEncode(clip, {"i", "o.mkv", "t", "yuv420p", {"-c:v", "libx264", "-flags", "+cgop"}, {}})
-            .args;
+    const Args a = PlanEncode(clip, {.input = "i",
+                                     .output = "o.mkv",
+                                     .target = "t",
+                                     .pixFmt = "yuv420p",
+                                     .videoOptions = {"-c:v", "libx264", "-flags", "+cgop"}})
+                       .args;
     const auto at = [&](const std::string& arg) {
         return std::find(a.begin(), a.end(), arg) - a.begin();
     };
