@@ -65,11 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(e.code() == kExitUsage && e.what()[0] != '\0');
     }
     const Options& options = parsedLine.options;
-    if (parsed && !options.help) {
-        const bool needsModule = parsedLine.command->module == ModuleUse::kLoaded;
-        Check(!needsModule || !options.module.empty());
+    // The module may be left out: the one installed with gammahost is found later.
+    if (parsed && !options.help)
         Check(options.width % 2 == 0 && options.width >= 0 && options.height >= 0);
-    }
 
     // A setting value against a divisor.
     const std::int32_t divisor = in.PickValueInArray<std::int32_t>({1, 10, 1000, 3, 0, -5});
