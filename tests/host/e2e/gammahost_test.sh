@@ -268,7 +268,7 @@ row --wine "a \\.\ OUTPUT naming the gamma.ini read: refused" 2 "is the stored t
    cp gamma.ini kept.ini && gh ini "$M" --set bUseStoredTable=1 --output "$(dotted gamma.ini)"' \
   'same dotstored/kept.ini dotstored/gamma.ini'
 row --wine "a \\.\ OUTPUT of another file: staged, written, nothing beside it" 0 '' \
-  'echo old > dotnew.ini && gh ini "$M" --set Gamma=2.2 --output "$(dotted dotnew.ini)"' \
+  'echo old > dotnew.ini && gh ini "$M" -y --set Gamma=2.2 --output "$(dotted dotnew.ini)"' \
   'gh ini "$M" --set Gamma=2.2 | same - dotnew.ini && [ -z "$(ls | grep gammahost-)" ]'
 row --wine "an input's own stream as OUTPUT: refused" 2 "is the input path dot.raw" \
   'gh run "$M" --size 8x3 --input dot.raw --output "dot.raw::\$DATA"' 'same in.raw dot.raw'
