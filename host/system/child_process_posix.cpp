@@ -33,7 +33,6 @@ struct ChildProcess::Impl {
     int status = -1;
     int signal = 0;  // the one that ended it
     bool waited = false;
-    std::string crash;
     ErrorTailBuffer tail;
     std::thread drain;
 };
@@ -245,14 +244,15 @@ int ChildProcess::Reap() {
     impl_->waited = true;
     impl_->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     impl_->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    // A fault of the child's own; SIGKILL and the like come from outside.
-    if (WIFSIGNALED(status))
-        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
-            if (WTERMSIG(status) == fault) impl_->crash = "signal " + std::to_string(fault);
     return impl_->status;
 }
 
-std::string ChildProcess::Crash() const { return impl_->crash; }
+std::string ChildProcess::Crash() const {
+    // A fault of the child's own; SIGKILL and the like come from outside.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
+        if (impl_->signal == fault) return "signal " + std::to_string(fault);
+    return "";
+}
 
 void ChildProcess::Kill() {
     if (!impl_->waited) kill(impl_->pid, SIGKILL);

@@ -272,15 +272,8 @@ std::string ChildProcess::ErrorTail(std::size_t lines) const {
     return impl_->tail.LastLines(lines);
 }
 
-std::string ChildProcess::EndedBy() const {
-    // What the system reports for a crash: an NTSTATUS error, not a code
-    // a program exits with.
-    const auto code = static_cast<unsigned long>(impl_->status);
-    if (code < 0xC0000000UL) return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "exception 0x%08lX", code);
-    return text;
-}
+// Windows tells a crash apart, and nothing else that ended a child from outside.
+std::string ChildProcess::EndedBy() const { return impl_->crash; }
 
 std::string ChildProcess::ErrorHead(std::size_t lines) const {
     return impl_->tail.FirstLines(lines);

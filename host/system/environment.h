@@ -23,11 +23,6 @@ inline std::string JoinPath(const std::string& folder, const std::string& name) 
 // The path made absolute against the current directory.
 std::string AbsolutePath(const std::string& path);
 
-// The folder of the running program, from the system's own record of it
-// (/proc/self/exe, GetModuleFileNameW), never from the current directory
-// or argv[0]; "" when the system does not say.
-std::string ProgramFolder();
-
 // --- the current directory -------------------------------------------------
 // The current directory's name, and what a module that asks for it in
 // 8-bit characters (the ANSI code page on Windows) gets.
@@ -111,6 +106,15 @@ std::string LabelFontFile();
 // The running program's full path (/proc/self/exe, GetModuleFileNameW);
 // "" when the system does not say.
 std::string ProgramPath();
+
+// The folder of that program, never from the current directory or argv[0];
+// "" when the system does not say.
+inline std::string ProgramFolder() {
+    const std::string program = ProgramPath();
+    const auto slash = program.find_last_of(kDirectorySeparator == '/' ? "/" : "\\/");
+    if (slash == std::string::npos) return "";
+    return program.substr(0, slash == 0 ? 1 : slash);
+}
 
 // The cores this process may run on: its affinity mask (taskset, start
 // /affinity), which hardware_concurrency does not see. At least 1.

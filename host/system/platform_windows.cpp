@@ -63,23 +63,6 @@ std::string AbsolutePath(const std::string& path) {
     return Narrow(full);
 }
 
-std::string ProgramFolder() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return "";
-        if (n < name.size()) {
-            name.resize(n);
-            break;
-        }
-        if (name.size() >= 32768) return "";
-        name.resize(name.size() * 2);
-    }
-    const std::string program = AbsolutePath(Narrow(name));
-    const auto slash = program.find_last_of("\\/");
-    return slash == std::string::npos ? "" : program.substr(0, slash);
-}
-
 // --- the current directory -------------------------------------------------
 
 namespace {
@@ -270,8 +253,10 @@ std::string ProgramPath() {
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
-            return Narrow(path);
+            // Without the \\?\ prefix a long name may come with.
+            return AbsolutePath(Narrow(path));
         }
+        if (path.size() >= 32768) return {};
         path.resize(path.size() * 2);
     }
 }

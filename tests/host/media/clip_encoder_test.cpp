@@ -178,8 +178,6 @@ TEST(PlanEncode, ContainersStreamsAndEncoderOptions) {
                                                     .target = "o.part",
                                                     .pixFmt = "yuv420p",
                                                     .videoOptions = c.encoder,
-                                                    .fullRange = false,
-                                                    .matrix = "",
                                                     .copyRefused = RefusedIn(c.name)});
         for (const Args& p : c.present) EXPECT_TRUE(Has(plan.args, p)) << p.front();
         for (const Args& p : c.absent) EXPECT_FALSE(Has(plan.args, p)) << p.front();
@@ -557,8 +555,6 @@ TEST(PlanEncode, EveryStreamKeptOrAWarning) {
                                                   .target = "o.part",
                                                   .pixFmt = "yuv420p",
                                                   .videoOptions = c.encoder,
-                                                  .fullRange = false,
-                                                  .matrix = "",
                                                   .copyRefused = RefusedIn(c.name)});
         // The output's own options; the source's video copied to nothing comes after.
         const Args output(plan.args.begin(),
