@@ -141,7 +141,8 @@ std::vector<std::string> ProbeArguments(const std::string& program, const std::s
             "-v",
             "error",
             "-show_entries",
-            "stream=index,codec_type,codec_name,width,height,pix_fmt,r_frame_rate,avg_frame_rate,"
+            "stream=index,codec_type,codec_name,codec_tag_string,width,height,pix_fmt,r_frame_rate,"
+            "avg_frame_rate,"
             "nb_frames,duration,start_time,sample_aspect_ratio,color_range,color_space,"
             "color_primaries,color_transfer,field_order:"
             "stream_disposition=attached_pic:stream_side_data_list:"
@@ -188,6 +189,10 @@ ClipInfo ParseProbe(const std::string& flat, const std::string& input) {
     for (const auto& [n, f] : streams) {
         StreamInfo s{static_cast<int>(Integer(f, "index", n)), Text(f, "codec_type"),
                      Text(f, "codec_name")};
+        // A camera's own data tracks have no codec name, only their tag ("fdsc").
+        if (const std::string tag = Text(f, "codec_tag_string");
+            s.codec.empty() && tag.find('[') == std::string::npos)
+            s.codec = tag;
         s.attachedPic = Integer(f, "disposition.attached_pic", 0) != 0;
         s.fieldOrder = Text(f, "field_order");
         s.timecode = Text(f, "tags.timecode");

@@ -51,6 +51,26 @@ TEST(ParseProbe, SizeRotationRateAndStreams) {
     EXPECT_EQ(c.streams[1].codec, "aac");
 }
 
+// A camera's data tracks: named by their tag where ffprobe knows no codec,
+// but never by a zero tag.
+TEST(ParseProbe, AStreamWithNoCodecNameIsNamedByItsTag) {
+    const ClipInfo c = ParseProbe(
+        "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=6\n"
+        "streams.stream.0.height=4\nstreams.stream.0.codec_name=\"h264\"\n"
+        "streams.stream.0.codec_tag_string=\"avc1\"\n"
+        "streams.stream.1.codec_type=\"data\"\nstreams.stream.1.codec_tag_string=\"fdsc\"\n"
+        "streams.stream.2.codec_type=\"data\"\nstreams.stream.2.codec_name=\"bin_data\"\n"
+        "streams.stream.2.codec_tag_string=\"gpmd\"\n"
+        "streams.stream.3.codec_type=\"data\"\n"
+        "streams.stream.3.codec_tag_string=\"[0][0][0][0]\"\n",
+        "camera.mp4");
+    ASSERT_EQ(c.streams.size(), 4u);
+    EXPECT_EQ(c.streams[0].codec, "h264");
+    EXPECT_EQ(c.streams[1].codec, "fdsc");
+    EXPECT_EQ(c.streams[2].codec, "bin_data");
+    EXPECT_EQ(c.streams[3].codec, "");
+}
+
 // The video's own span, not the container's, which spans the sound too.
 TEST(ParseProbe, TheVideosLength) {
     const std::string video =
