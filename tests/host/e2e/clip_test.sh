@@ -833,11 +833,24 @@ row "tables on clips: a curves file it cannot use, and nothing written" 1 \
 # --- batch ---------------------------------------------------------------------------
 section batch
 # A shoot of the table's clips in two folders, an AVI among them, one of 10
-# bits (a warning) and one cut to its first 3000 bytes; each good output
-# must be what filter makes of its clip, packet for packet.
+# bits (a warning) and one cut to its first 3000 bytes, and two as cameras
+# write them: a camcorder's .mts (192-byte packets, H.264 and AC-3, its
+# clock at an hour) and an action camera's full-range .mp4 at 29.97 frames/s
+# with a timecode track. Each good output must be what filter makes of its
+# clip, packet for packet.
 mkdir -p shoot/day1 shoot/day2
 cp av.mp4 uneven.mkv shoot/day1/ && cp pal.mkv subtitled.mkv deep.nut shoot/day2/
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -c:v mpeg4 -q:v 2 shoot/day2/deck.avi
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) $(lavfi sine=d=1) -c:v libx264 -pix_fmt yuv420p -c:a ac3 \
+  -output_ts_offset 3600 -f mpegts -mpegts_m2ts_mode 1 shoot/day1/camera.mts
+ff $(lavfi testsrc2=s=64x48:r=30000/1001:d=1) $(lavfi sine=d=1) -c:v libx264 -pix_fmt yuvj420p \
+  -color_range pc -c:a aac -timecode 19:26:48:04 shoot/day1/action.mp4
+# npm's Linux ffprobe crashes on the .mts: there the clips are read with the
+# system's ffprobe beside npm's ffmpeg, as in the clock rows.
+if [ -n "$tools" ] && ! on_wine; then
+  mkdir -p ts-tools && ln -sf "$(tool ffmpeg)" ts-tools/ffmpeg && ln -sf "$system_ffprobe" ts-tools/ffprobe
+  PATH=$PWD/ts-tools:$PATH
+fi
 head -c 3000 av.mp4 > shoot/day1/broken.mp4
 echo "not a clip" > shoot/day2/notes.txt
 packets_all() { ff -i "$1" -map 0 -c copy -f framemd5 - | grep -v '^#'; }
@@ -853,28 +866,31 @@ once() { sed 's|\\\\|/|g' "${2:-graded.jsonl}" | grep -c "\"input\":\"shoot/$1\"
 row "batch: every good clip as filter makes it; the corrupt one failed, named and reported" 1 \
   'failed: shoot/day1/broken.mp4: cannot read' \
   'gh batch --module "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
-  'as_filter day1/av.mp4 day1/uneven.mkv day2/pal.mkv day2/subtitled.mkv day2/deck.avi day2/deep.nut &&
-   grep -q "6 of 7 clips written, 0 skipped (already there), 1 failed" stderr.txt &&
+  'as_filter day1/av.mp4 day1/uneven.mkv day1/camera.mts day1/action.mp4 day2/pal.mkv day2/subtitled.mkv \
+     day2/deck.avi day2/deep.nut &&
+   grep -q "8 of 9 clips written, 0 skipped (already there), 1 failed" stderr.txt &&
    grep -q "gammahost: warning: shoot/day2/deep.nut: " stderr.txt &&
-   [ "$(wc -l < graded.jsonl)" -eq 7 ] && [ "$(grep -c "\"result\":\"written\"" graded.jsonl)" -eq 6 ] &&
+   grep -q "note: shoot/day1/action.mp4: the timecode 19:26:48:04 is kept as a tag" stderr.txt &&
+   [ "$(wc -l < graded.jsonl)" -eq 9 ] && [ "$(grep -c "\"result\":\"written\"" graded.jsonl)" -eq 8 ] &&
    grep "broken.mp4" graded.jsonl | grep -q "\"result\":\"failed\",\"frames\":0,.*\"reason\":\"cannot read" &&
    [ ! -e graded/shoot/day2/notes.mkv ] && [ -z "$(find graded -name "*gammahost-*")" ]'
 row "batch: a rerun does only the failed clip again" 1 'failed: shoot/day1/broken.mp4' \
   'ls -l --time-style=full-iso -R graded > before.txt &&
    gh batch --module "$M" shoot --recursive --output-dir graded --format mkv --report graded.jsonl --set Gamma=1.6 -- -c:v ffv1' \
-  'ls -l --time-style=full-iso -R graded | cmp - before.txt && [ "$(wc -l < graded.jsonl)" -eq 14 ] &&
-   [ "$(tail -7 graded.jsonl | grep -c "\"result\":\"skipped\"")" -eq 6 ] &&
-   grep -q "0 of 7 clips written, 6 skipped (already there), 1 failed" stderr.txt'
+  'ls -l --time-style=full-iso -R graded | cmp - before.txt && [ "$(wc -l < graded.jsonl)" -eq 18 ] &&
+   [ "$(tail -9 graded.jsonl | grep -c "\"result\":\"skipped\"")" -eq 8 ] &&
+   grep -q "0 of 9 clips written, 8 skipped (already there), 1 failed" stderr.txt'
 row "batch: -y makes an output that is there again" 0 '' \
   'echo old > graded/shoot/day1/av.mkv &&
    gh batch --module "$M" shoot/day1/av.mp4 -y --output-dir graded --format mkv --quiet --set Gamma=1.6 -- -c:v ffv1' \
   'as_filter day1/av.mp4'
 row "batch: --shard 1/3, 2/3 and 3/3 take every clip once" 0 '*' \
   'for k in 1 2 3; do gh batch --module "$M" shoot --recursive --shard $k/3 --output-dir sharded --report shard$k.jsonl -- -c:v ffv1; done; true' \
-  '[ "$(cat shard?.jsonl | wc -l)" -eq 7 ] &&
-   for c in day1/av.mp4 day1/broken.mp4 day1/uneven.mkv day2/deck.avi day2/deep.nut day2/pal.mkv day2/subtitled.mkv; do
+  '[ "$(cat shard?.jsonl | wc -l)" -eq 9 ] &&
+   for c in day1/action.mp4 day1/av.mp4 day1/broken.mp4 day1/camera.mts day1/uneven.mkv day2/deck.avi \
+     day2/deep.nut day2/pal.mkv day2/subtitled.mkv; do
      [ "$(cat shard?.jsonl | once "$c" -)" -eq 1 ] || exit 1; done &&
-   [ "$(wc -l < shard1.jsonl)" -eq 3 ] && [ "$(wc -l < shard2.jsonl)" -eq 2 ]'
+   for k in 1 2 3; do [ "$(wc -l < shard$k.jsonl)" -eq 3 ] || exit 1; done'
 row "batch: the inputs one a line from standard input" 0 '' \
   'printf "shoot/day1/av.mp4\r\n\nshoot/day2/pal.mkv\n" | gh batch --module "$M" --inputs-from - --output-dir listed --quiet' \
   '[ -s listed/shoot/day1/av.mp4 ] && [ -s listed/shoot/day2/pal.mkv ]'
