@@ -14,6 +14,7 @@
 #include "host/commands/open_clip.h"
 #include "host/media/clip_decoder.h"
 #include "host/media/clip_encoder.h"
+#include "host/media/closed_captions.h"
 #include "host/media/copy_check.h"
 #include "host/media/frame_scheduler.h"
 #include "host/media/hidden_frames.h"
@@ -51,6 +52,7 @@ void RunFilter(PluginHost& host, const Options& given) {
     // ffmpeg while the decoder starts; the encoder starts on the first frame,
     // by when the trials have answered.
     CopyQuestion copies(tools, clip, options.input, options.output);
+    CaptionQuestion captions(tools, clip, options.input);
     ClipOutput output(options.output);
     EncodeRequest request{.input = options.input,
                           .output = options.output,
@@ -118,6 +120,7 @@ void RunFilter(PluginHost& host, const Options& given) {
                 HiddenFrames(tools, output.path()), options.output, !opened.features.fpsMode);
             !hidden.empty())
             Warn(hidden);
+    if (captions.Answer()) Warn(CaptionsWarning(clip.videoIndex));
     output.Commit();
     progress.Done(done);
     if (const std::string note = RangeLeakNote(VideoRangeLeak(source, table.table()));

@@ -636,6 +636,12 @@ ff -i av.mp4 -i words.ass -map 0 -map 1 -c copy -attach font.ttf \
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=tff -c:v libx264 -flags +ildct+ilme -pix_fmt yuv420p top.mkv
 ff $(lavfi testsrc2=s=64x48:r=25:d=1) -vf setfield=bff -c:v libx264 -flags +ildct+ilme -pix_fmt yuv420p bottom.mp4
 ff $(lavfi testsrc2=s=64x48:r=25:d=0.4) -vf format=yuva420p -c:v libvpx-vp9 alpha.webm
+# Closed captions as broadcast H.264 carries them: an ATSC caption SEI
+# (GA94, two CEA-608 byte pairs) before every picture.
+ff $(lavfi testsrc2=s=64x48:r=25:d=1) -c:v libx264 -bf 0 -pix_fmt yuv420p -bsf:v h264_mp4toannexb -f h264 plain.h264
+perl -0777 -pe 's/(\x00\x00\x01)(?=[\x01\x21\x25\x41\x61\x65])/\x00\x00\x01\x06\x04\x11\xb5\x00\x31GA94\x03\x42\xff\xfc\x80\x80\xfc\x80\x80\xff\x80$1/g' \
+  plain.h264 > captioned.h264
+ff -fflags +genpts -r 25 -i captioned.h264 -c copy captioned.mkv
 
 # The packets of STREAM (in ffmpeg's -map form) of FILE, as an MD5.
 packets() { ff -i "$1" -map "0:$2" -c copy -f md5 -; }
@@ -649,6 +655,10 @@ row "streams: a second video is copied as it is, with a warning" 0 \
    [ "$(packets two-videos-out.mkv v:1)" = "$(packets two-videos.mkv v:1)" ] &&
    [ "$(probe two-videos-out.mkv stream=sample_aspect_ratio | tr "\n" " ")" = "8:9 1:1 " ] &&
    [ "$(probe two-videos-out.mkv stream=color_space | tr "\n" " ")" = "$(probe two-videos.mkv stream=color_space | tr "\n" " ")" ]'
+row "streams: closed captions in the video's frames, which the pipe cannot carry: a warning" 0 \
+  'the closed captions (CEA-608/708) in the frames of stream 0 are left out' \
+  'gh filter "$M" captioned.mkv captioned-out.mp4 --quiet' \
+  '[ "$(probe captioned-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 " ]'
 row "streams: cover art into .mp4, copied as cover art" 0 '' \
   'gh filter "$M" cover.mp4 cover-out.mp4 --quiet' \
   '[ "$(probe cover-out.mp4 stream=codec_name | tr "\n" " ")" = "h264 aac mjpeg " ] &&
