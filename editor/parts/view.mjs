@@ -67,10 +67,18 @@ function remember() {
 }
 // Only the drags: a select's list or a file dialog may keep the pointer's release from the page.
 window.addEventListener("pointerdown", e => {
+  // A second finger down elsewhere leaves a stroke one change.
+  if (state.lastFreehand) return;
   pointerHeld = e.target === curveCanvas || (e.target instanceof HTMLInputElement && e.target.type === "range");
 }, true);
-for (const type of ["pointerup", "pointercancel"])
-  window.addEventListener(type, () => { pointerHeld = false; remember(); });
+for (const type of ["pointerup", "pointercancel"]) {
+  window.addEventListener(type, e => {
+    if (state.lastFreehand && e.pointerId !== strokePointer) return;
+    endFreehand(e);
+    pointerHeld = false;
+    remember();
+  });
+}
 function step(back) {
   if (!(back ? undo : redo)(edits, state)) return;
   say("");
@@ -93,14 +101,16 @@ const curveCanvas = $("curve");
 const curveCtx = curveCanvas.getContext("2d");
 const SCALE = curveCanvas.width / 256;
 const toCanvas = (x, y) => [(x + 0.5) * SCALE, (255.5 - y) * SCALE];
-function fromEvent(e) {
+// The entry under the pointer, [input, output], off the table too.
+function unclampedAt(e) {
   // Canvas pixels from the content box, inside the border.
   const r = curveCanvas.getBoundingClientRect();
   const cx = (e.clientX - r.left - curveCanvas.clientLeft) * curveCanvas.width / curveCanvas.clientWidth;
   const cy = (e.clientY - r.top - curveCanvas.clientTop) * curveCanvas.height / curveCanvas.clientHeight;
-  const clamp = v => Math.min(255, Math.max(0, Math.round(v)));
-  return [clamp(cx / SCALE - 0.5), clamp(255.5 - cy / SCALE)];
+  return [Math.round(cx / SCALE - 0.5), Math.round(255.5 - cy / SCALE)];
 }
+const clampEntry = v => Math.min(255, Math.max(0, v));
+const fromEvent = e => unclampedAt(e).map(clampEntry);
 
 function drawCurve() {
   const c = curveCtx, w = curveCanvas.width, h = curveCanvas.height;
@@ -202,9 +212,23 @@ for (const id of ["point-input", "point-output"]) {
 // Points within ten canvas pixels are under the pointer.
 const pointAt = (x, y) => pointNear(state, x, y, 10 / SCALE);
 
+// A freehand stroke follows the one pointer that began it, through every
+// position the browser sampled (a fast move's coalesced ones hold its turns),
+// off the canvas too, until that pointer lifts or a move comes with no
+// button held (a release the page never saw).
+let strokePointer = null;
+function endFreehand(e) {
+  if (!state.lastFreehand) return;
+  if (e.type === "pointerup") continueStroke(state, ...unclampedAt(e));
+  endStroke(state);
+  strokePointer = null;
+  update();
+}
+
 curveCanvas.addEventListener("pointerdown", e => {
-  if (e.button !== 0) return;
-  curveCanvas.focus();
+  if (e.button !== 0 || state.lastFreehand) return;
+  // Focus that scrolled would move the canvas under the pointer mid-stroke.
+  curveCanvas.focus({ preventScroll: true });
   curveCanvas.setPointerCapture(e.pointerId);
   const [x, y] = fromEvent(e);
   if (state.mode === "points") {
@@ -214,7 +238,8 @@ curveCanvas.addEventListener("pointerdown", e => {
     state.selected = state.dragging = k;
     update();
   } else if (state.mode === "freehand") {
-    startStroke(state, x, y);
+    strokePointer = e.pointerId;
+    startStroke(state, ...unclampedAt(e));
     update();
   }
 });
@@ -223,14 +248,21 @@ curveCanvas.addEventListener("pointermove", e => {
   if (state.mode === "points" && state.dragging >= 0) {
     movePoint(state, state.dragging, x, y);
     update();
-  } else if (state.mode === "freehand" && state.lastFreehand) {
-    continueStroke(state, x, y);
-    update();
+  } else if (state.mode === "freehand" && state.lastFreehand && e.pointerId === strokePointer) {
+    if (!(e.buttons & 1)) {
+      endFreehand(e);
+      pointerHeld = false;
+      remember();
+    } else {
+      const samples = e.getCoalescedEvents?.() ?? [];
+      for (const p of samples.length ? samples : [e]) continueStroke(state, ...unclampedAt(p));
+      update();
+    }
   }
   showCursor(x, y);
 });
-curveCanvas.addEventListener("pointerup", () => endStroke(state));
-curveCanvas.addEventListener("pointercancel", () => endStroke(state));
+curveCanvas.addEventListener("pointerup", () => { state.dragging = -1; });
+curveCanvas.addEventListener("pointercancel", () => { state.dragging = -1; });
 curveCanvas.addEventListener("dblclick", e => {
   if (state.mode !== "points") return;
   const [x, y] = fromEvent(e);
