@@ -810,24 +810,36 @@ test("a picture larger than the canvas holds is refused with the limit, and the 
 test("the curve and the picture stand side by side at 1366x768, 800 px and 200 % zoom, the picture as large as its room", async () => {
   await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
   const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
-  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels.
-  for (const [w, h] of [[1366, 768], [800, 600], [683, 384], [1920, 1080]]) {
-    await page.setViewportSize({ width: w, height: h });
-    await page.setInputFiles("#open-image", { name: `wide-${w}.png`, mimeType: "image/png", buffer: png });
-    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}.png`);
+  const cdp = await page.context().newCDPSession(page);
+  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels, two device pixels each.
+  for (const [w, h, scale] of [[1366, 768, 1], [800, 600, 1], [800, 900, 1], [683, 384, 2], [1920, 1080, 1]]) {
+    if (scale === 1) await page.setViewportSize({ width: w, height: h });
+    else await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: scale, mobile: false });
+    await page.setInputFiles("#open-image", { name: `wide-${w}x${h}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}x${h}.png`);
     const box = await page.evaluate(() => {
       const r = id => document.getElementById(id).getBoundingClientRect();
       const panel = document.querySelector(".preview-panel").getBoundingClientRect(), ticks = r("ticks-x");
-      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth };
+      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth,
+        scrollHeight: document.documentElement.scrollHeight, save: r("save-ini"), ratio: devicePixelRatio, inner: [innerWidth, innerHeight] };
     });
-    const label = `${w}x${h}`;
+    const label = `${w}x${h} at ${scale * 100} %`;
+    assert.deepEqual([box.inner, box.ratio], [[w, h], scale], label + ": the window");
     assert.ok(box.preview.left >= box.curve.right, label + ": side by side");
     assert.ok(box.scrollWidth <= w, label + ": nothing wider than the window");
     // As wide as the panel, or as tall as the window below the picture's top allows.
     assert.ok(box.preview.right <= box.panel.right && (box.panel.right - box.preview.right < 40 || box.preview.bottom <= h), label);
+    // Unscrolled, the whole curve and most of the picture at once; the controls further down.
+    assert.ok(box.curve.top >= 0 && box.curve.bottom <= h, label + ": the whole curve in view, " + box.curve.top + " to " + box.curve.bottom);
+    const seen = Math.min(h, box.preview.bottom) - Math.max(0, box.preview.top);
+    assert.ok(seen >= 0.8 * box.preview.height, label + `: ${seen} of the picture's ${box.preview.height} rows in view`);
+    assert.ok(box.preview.height >= 150, label + ": a picture to judge by, " + box.preview.height + " high");
+    assert.ok(box.save.bottom <= box.scrollHeight, label + ": Save gamma.ini on the page");
     if (w === 1366) assert.ok(box.ticksBottom <= h, "at 1366x768 the input axis's numbers are in view in Points mode");
     if (w === 1920) assert.ok(box.preview.width > 1000, "a 1080p picture takes the room a 1920 window has: " + box.preview.width);
+    if (scale !== 1) await cdp.send("Emulation.clearDeviceMetricsOverride");
   }
+  await cdp.detach();
   await page.setViewportSize({ width: 1280, height: 900 });
 });
 
