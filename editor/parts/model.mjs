@@ -16,7 +16,7 @@ export function newState() {
     dragging: -1,        // the key point the pointer holds
     lastFreehand: null,  // [x, y] where the freehand stroke last was
     // The preview.
-    picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name }
+    picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name, file (an image's) }
     actualSize: false,   // the 1:1 view: one pixel of the picture to one of the screen
     source: null,        // ImageData of the picture at its shown size
     frame: null,         // or a clip's frame in its decoder's planes (planes.mjs)

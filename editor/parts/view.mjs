@@ -625,6 +625,7 @@ function setPicture(picture) {
   closeClip();
   if (state.picture && state.picture.drawable.close) state.picture.drawable.close();
   state.picture = picture;
+  nameStill();
   // Stills are full range unless the person says otherwise.
   $("full-range").checked = true;
   rangeWhy = "still";
@@ -694,10 +695,19 @@ async function openImage(file) {
     return;
   }
   say("");
-  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name });
+  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name, file });
 }
 
-$("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
+// The field names the still on show and no other file: it empties for a
+// clip or the test picture, and takes back the shown still's file after a refused one.
+function nameStill() {
+  const input = $("open-image"), file = state.picture?.kind === "image" ? state.picture.file : null;
+  if (input.files[0] === file || (!file && !input.files.length)) return;
+  const chosen = new DataTransfer();
+  if (file) chosen.items.add(file);
+  input.files = chosen.files;
+}
+$("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]).finally(nameStill); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
 // A clip's frame converts by the range, its "before" half too.
 $("full-range").addEventListener("change", () => { rangeWhy = "set"; showRange(); state.shownEdge = -1; analyse(); update(); });
@@ -931,6 +941,7 @@ async function openClip(file) {
   say("");
   if (previous?.drawable.close) previous.drawable.close();
   state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
+  nameStill();
   forgetLevels();
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;
