@@ -67,8 +67,11 @@ function remember() {
 }
 // Only the drags: a select's list or a file dialog may keep the pointer's release from the page.
 window.addEventListener("pointerdown", e => {
-  // A second finger down elsewhere leaves a stroke one change.
-  if (state.lastFreehand) return;
+  if (state.lastFreehand) {
+    // A second finger leaves the stroke one change; its own pointer down again had its release missed.
+    if (e.pointerId !== strokePointer) return;
+    endFreehand(e);
+  }
   pointerHeld = e.target === curveCanvas || (e.target instanceof HTMLInputElement && e.target.type === "range");
 }, true);
 for (const type of ["pointerup", "pointercancel"]) {
@@ -222,6 +225,8 @@ function endFreehand(e) {
   if (e.type === "pointerup") continueStroke(state, ...unclampedAt(e));
   endStroke(state);
   strokePointer = null;
+  // update() then records the stroke as one change.
+  pointerHeld = false;
   update();
 }
 
@@ -249,11 +254,8 @@ curveCanvas.addEventListener("pointermove", e => {
     movePoint(state, state.dragging, x, y);
     update();
   } else if (state.mode === "freehand" && state.lastFreehand && e.pointerId === strokePointer) {
-    if (!(e.buttons & 1)) {
-      endFreehand(e);
-      pointerHeld = false;
-      remember();
-    } else {
+    if (!(e.buttons & 1)) endFreehand(e);
+    else {
       const samples = e.getCoalescedEvents?.() ?? [];
       for (const p of samples.length ? samples : [e]) continueStroke(state, ...unclampedAt(p));
       update();

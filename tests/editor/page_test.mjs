@@ -455,7 +455,7 @@ function strokeFill(table, positions) {
   return out;
 }
 
-test("a freehand stroke leaves every input it crossed on the line between the pointer's positions, and undoes as one change", async () => {
+test("a freehand stroke leaves every input it crossed on the line between the pointer's positions, and each stroke undoes as one change", async () => {
   const cdp = await page.context().newCDPSession(page);
   // A move with no button held is a hover; a release lets go of the left button.
   const mouse = (type, [x, y], held = true) => cdp.send("Input.dispatchMouseEvent", {
@@ -463,13 +463,13 @@ test("a freehand stroke leaves every input it crossed on the line between the po
   });
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([p, id]) => ({ x: p[0], y: p[1], id })) });
   const flat = new Array(256).fill(7);
-  // Each: what the pointer does, in table positions, and the positions the stroke is drawn through.
+  // Each: what the pointer does, in table positions, and the positions each stroke is drawn through.
   const cases = [
     ["three far-apart moves up the curve", async () => {
       await mouse("mousePressed", await at(10, 20));
       for (const p of [[120, 150], [200, 240], [250, 250]]) await mouse("mouseMoved", await at(...p));
       await mouse("mouseReleased", await at(250, 250));
-    }, [[10, 20], [120, 150], [200, 240], [250, 250]]],
+    }, [[[10, 20], [120, 150], [200, 240], [250, 250]]]],
     // Sent at once, they reach the page as one move whose coalesced positions hold the turn.
     ["a fast move that turns back within one frame", async () => {
       await mouse("mousePressed", await at(60, 100));
@@ -478,29 +478,36 @@ test("a freehand stroke leaves every input it crossed on the line between the po
       for (const p of burst) screen.push(await at(...p));
       await Promise.all(screen.map(q => mouse("mouseMoved", q)));
       await mouse("mouseReleased", await at(100, 150));
-    }, [[60, 100], [80, 120], [100, 140], [150, 200], [130, 180], [100, 150]]],
+    }, [[[60, 100], [80, 120], [100, 140], [150, 200], [130, 180], [100, 150]]]],
     ["off the top and back in", async () => {
       await mouse("mousePressed", await at(100, 200));
       for (const p of [[140, 300], [180, 300], [220, 200]]) await mouse("mouseMoved", await at(...p));
       await mouse("mouseReleased", await at(220, 200));
-    }, [[100, 200], [140, 300], [180, 300], [220, 200]]],
+    }, [[[100, 200], [140, 300], [180, 300], [220, 200]]]],
     ["off the right edge and back in", async () => {
       await mouse("mousePressed", await at(200, 100));
       for (const p of [[300, 200], [300, 50], [230, 50]]) await mouse("mouseMoved", await at(...p));
       await mouse("mouseReleased", await at(230, 50));
-    }, [[200, 100], [300, 200], [300, 50], [230, 50]]],
+    }, [[[200, 100], [300, 200], [300, 50], [230, 50]]]],
     ["released where no move came first", async () => {
       await mouse("mousePressed", await at(30, 30));
       await mouse("mouseMoved", await at(60, 60));
       await mouse("mouseReleased", await at(90, 30));
-    }, [[30, 30], [60, 60], [90, 30]]],
+    }, [[[30, 30], [60, 60], [90, 30]]]],
     // A release outside the window the page never saw: the next moves come with no button held.
     ["hovering after a release the page missed", async () => {
       await mouse("mousePressed", await at(20, 50));
       await mouse("mouseMoved", await at(60, 90));
       for (const p of [[100, 10], [140, 10]]) await mouse("mouseMoved", await at(...p), false);
       await mouse("mouseReleased", await at(140, 10));
-    }, [[20, 50], [60, 90]]],
+    }, [[[20, 50], [60, 90]]]],
+    ["pressed again after a release the page missed", async () => {
+      await mouse("mousePressed", await at(20, 40));
+      await mouse("mouseMoved", await at(60, 80));
+      await mouse("mousePressed", await at(120, 200));
+      await mouse("mouseMoved", await at(160, 160));
+      await mouse("mouseReleased", await at(160, 160));
+    }, [[[20, 40], [60, 80]], [[120, 200], [160, 160]]]],
     ["a second finger on the canvas", async () => {
       const a = await at(100, 50), b = await at(200, 200);
       await touch("touchStart", [[a, 1]]);
@@ -509,19 +516,19 @@ test("a freehand stroke leaves every input it crossed on the line between the po
       await touch("touchMove", [[await at(140, 90), 1], [await at(210, 220), 2]]);
       await touch("touchMove", [[await at(160, 80), 1], [await at(230, 240), 2]]);
       await touch("touchEnd", []);
-    }, [[100, 50], [120, 70], [140, 90], [160, 80]]],
+    }, [[[100, 50], [120, 70], [140, 90], [160, 80]]]],
     // Focus that scrolled the canvas into view would move it under the pointer.
     ["begun on a canvas partly scrolled out of view", async () => {
       await mouse("mousePressed", await at(40, 60));
       await mouse("mouseMoved", await at(90, 80));
       await mouse("mouseReleased", await at(90, 80));
-    }, [[40, 60], [90, 80]], async () => {
+    }, [[[40, 60], [90, 80]]], async () => {
       await page.setViewportSize({ width: 1280, height: 500 });
       await page.evaluate(() => scrollTo(0, scrollY + document.getElementById("curve").getBoundingClientRect().top + 40));
       assert.ok(await page.evaluate(() => document.getElementById("curve").getBoundingClientRect().top) < -30);
     }],
   ];
-  for (const [name, draw, positions, setup] of cases) {
+  for (const [name, draw, strokes, setup] of cases) {
     await open("#table=" + hex(flat));
     await setup?.();
     const scrolled = await page.evaluate(() => scrollY);
@@ -535,15 +542,20 @@ test("a freehand stroke leaves every input it crossed on the line between the po
     await draw();
     await page.waitForFunction(() => !window.gammaEditor.state.lastFreehand);
     assert.equal(await page.evaluate(() => scrollY), scrolled, name + ": the page stayed where it was");
-    const want = strokeFill(flat, positions), shown = await shownTable(page);
+    const tables = strokes.reduce((done, positions) => [...done, strokeFill(done.at(-1), positions)], [flat]);
+    const want = tables.at(-1), shown = await shownTable(page);
     assert.deepEqual(shown, want, name);
     if (name.includes("up the curve")) for (let i = 11; i <= 250; i++) assert.ok(shown[i] >= shown[i - 1], name + ": rising at " + i);
     if (name.includes("within one frame")) assert.ok(await page.evaluate(() => window.coalesced) > 2, name + ": the moves came coalesced");
-    assert.equal(await page.evaluate(() => window.gammaEditor.edits().past.length), changes + 1, name + ": one change");
-    await page.click("#undo");
-    assert.deepEqual(await shownTable(page), flat, name + ": undone");
-    await page.click("#redo");
-    assert.deepEqual(await shownTable(page), want, name + ": redone");
+    assert.equal(await page.evaluate(() => window.gammaEditor.edits().past.length), changes + strokes.length, name + ": a change a stroke");
+    for (let k = strokes.length - 1; k >= 0; k--) {
+      await page.click("#undo");
+      assert.deepEqual(await shownTable(page), tables[k], name + ": undone to stroke " + k);
+    }
+    for (let k = 1; k <= strokes.length; k++) {
+      await page.click("#redo");
+      assert.deepEqual(await shownTable(page), tables[k], name + ": redone to stroke " + k);
+    }
   }
   await page.setViewportSize({ width: 1280, height: 900 });
   await cdp.detach();
