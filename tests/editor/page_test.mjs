@@ -518,7 +518,7 @@ test("a freehand stroke leaves every input it crossed on the line between the po
       await touch("touchEnd", []);
     }, [[[100, 50], [120, 70], [140, 90], [160, 80]]]],
     // Focus that scrolled the canvas into view would move it under the pointer.
-    ["begun on a canvas partly scrolled out of view", async () => {
+    ["begun on a canvas whose top is scrolled out of view", async () => {
       await mouse("mousePressed", await at(40, 60));
       await mouse("mouseMoved", await at(90, 80));
       await mouse("mouseReleased", await at(90, 80));
