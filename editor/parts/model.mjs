@@ -16,7 +16,7 @@ export function newState() {
     dragging: -1,        // the key point the pointer holds
     lastFreehand: null,  // [x, y] where the freehand stroke last was
     // The preview.
-    picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name }
+    picture: null,       // { drawable, width, height, kind: "test", "image" or "clip", name, file (an image's) }
     actualSize: false,   // the 1:1 view: one pixel of the picture to one of the screen
     source: null,        // ImageData of the picture at its shown size
     frame: null,         // or a clip's frame in its decoder's planes (planes.mjs)
@@ -90,22 +90,36 @@ export function removePoint(s, k) {
 }
 
 // Freehand: the entry under the pointer takes its height, on a copy of the
-// table as it stands.
+// table as it stands. Positions are in table units and may lie off the
+// table (the pointer off the canvas): the line drawn still crosses in.
 export function startStroke(s, x, y) {
   s.lastFreehand = [x, y];
   s.table = Uint8Array.from(s.table);
-  s.table[x] = y;
+  fillLine(s.table, x, y, x, y);
 }
 
-// Every entry between the last and this position follows the stroke.
+// Every entry between the last and this position takes the straight line's
+// height there, rounded half away from zero as key points' tables are.
 export function continueStroke(s, x, y) {
   const [x0, y0] = s.lastFreehand;
-  const steps = Math.abs(x - x0);
-  for (let step = 0; step <= steps; step++) {
-    const f = steps ? step / steps : 1;
-    s.table[Math.round(x0 + (x - x0) * f)] = Math.round(y0 + (y - y0) * f);
-  }
+  fillLine(s.table, x0, y0, x, y);
   s.lastFreehand = [x, y];
+}
+
+// In whole numbers, so that a half is a half: the heights are
+// y0 + (y1 - y0) * (i - x0) / (x1 - x0). A vertical step leaves its entry
+// at the later height.
+function fillLine(table, x0, y0, x1, y1) {
+  const den = Math.abs(x1 - x0), dir = Math.sign(x1 - x0);
+  for (let i = Math.max(0, Math.min(x0, x1)); i <= Math.min(255, Math.max(x0, x1)); i++) {
+    let v = y1;
+    if (den) {
+      const num = y0 * den + (y1 - y0) * (i - x0) * dir;
+      const whole = Math.floor((2 * Math.abs(num) + den) / (2 * den));
+      v = num < 0 ? -whole : whole;
+    }
+    table[i] = v < 0 ? 0 : v > 255 ? 255 : v;
+  }
 }
 
 export function endStroke(s) {

@@ -67,10 +67,21 @@ function remember() {
 }
 // Only the drags: a select's list or a file dialog may keep the pointer's release from the page.
 window.addEventListener("pointerdown", e => {
+  if (state.lastFreehand) {
+    // A second finger leaves the stroke one change; its own pointer down again had its release missed.
+    if (e.pointerId !== strokePointer) return;
+    endFreehand(e);
+  }
   pointerHeld = e.target === curveCanvas || (e.target instanceof HTMLInputElement && e.target.type === "range");
 }, true);
-for (const type of ["pointerup", "pointercancel"])
-  window.addEventListener(type, () => { pointerHeld = false; remember(); });
+for (const type of ["pointerup", "pointercancel"]) {
+  window.addEventListener(type, e => {
+    if (state.lastFreehand && e.pointerId !== strokePointer) return;
+    endFreehand(e);
+    pointerHeld = false;
+    remember();
+  });
+}
 function step(back) {
   if (!(back ? undo : redo)(edits, state)) return;
   say("");
@@ -93,14 +104,16 @@ const curveCanvas = $("curve");
 const curveCtx = curveCanvas.getContext("2d");
 const SCALE = curveCanvas.width / 256;
 const toCanvas = (x, y) => [(x + 0.5) * SCALE, (255.5 - y) * SCALE];
-function fromEvent(e) {
+// The entry under the pointer, [input, output], off the table too.
+function unclampedAt(e) {
   // Canvas pixels from the content box, inside the border.
   const r = curveCanvas.getBoundingClientRect();
   const cx = (e.clientX - r.left - curveCanvas.clientLeft) * curveCanvas.width / curveCanvas.clientWidth;
   const cy = (e.clientY - r.top - curveCanvas.clientTop) * curveCanvas.height / curveCanvas.clientHeight;
-  const clamp = v => Math.min(255, Math.max(0, Math.round(v)));
-  return [clamp(cx / SCALE - 0.5), clamp(255.5 - cy / SCALE)];
+  return [Math.round(cx / SCALE - 0.5), Math.round(255.5 - cy / SCALE)];
 }
+const clampEntry = v => Math.min(255, Math.max(0, v));
+const fromEvent = e => unclampedAt(e).map(clampEntry);
 
 function drawCurve() {
   const c = curveCtx, w = curveCanvas.width, h = curveCanvas.height;
@@ -202,9 +215,25 @@ for (const id of ["point-input", "point-output"]) {
 // Points within ten canvas pixels are under the pointer.
 const pointAt = (x, y) => pointNear(state, x, y, 10 / SCALE);
 
+// A freehand stroke follows the one pointer that began it, through every
+// position the browser sampled (a fast move's coalesced ones hold its turns),
+// off the canvas too, until that pointer lifts or a move comes with no
+// button held (a release the page never saw).
+let strokePointer = null;
+function endFreehand(e) {
+  if (!state.lastFreehand) return;
+  if (e.type === "pointerup") continueStroke(state, ...unclampedAt(e));
+  endStroke(state);
+  strokePointer = null;
+  // update() then records the stroke as one change.
+  pointerHeld = false;
+  update();
+}
+
 curveCanvas.addEventListener("pointerdown", e => {
-  if (e.button !== 0) return;
-  curveCanvas.focus();
+  if (e.button !== 0 || state.lastFreehand) return;
+  // Focus that scrolled would move the canvas under the pointer mid-stroke.
+  curveCanvas.focus({ preventScroll: true });
   curveCanvas.setPointerCapture(e.pointerId);
   const [x, y] = fromEvent(e);
   if (state.mode === "points") {
@@ -214,7 +243,8 @@ curveCanvas.addEventListener("pointerdown", e => {
     state.selected = state.dragging = k;
     update();
   } else if (state.mode === "freehand") {
-    startStroke(state, x, y);
+    strokePointer = e.pointerId;
+    startStroke(state, ...unclampedAt(e));
     update();
   }
 });
@@ -223,14 +253,18 @@ curveCanvas.addEventListener("pointermove", e => {
   if (state.mode === "points" && state.dragging >= 0) {
     movePoint(state, state.dragging, x, y);
     update();
-  } else if (state.mode === "freehand" && state.lastFreehand) {
-    continueStroke(state, x, y);
-    update();
+  } else if (state.mode === "freehand" && state.lastFreehand && e.pointerId === strokePointer) {
+    if (!(e.buttons & 1)) endFreehand(e);
+    else {
+      const samples = e.getCoalescedEvents?.() ?? [];
+      for (const p of samples.length ? samples : [e]) continueStroke(state, ...unclampedAt(p));
+      update();
+    }
   }
   showCursor(x, y);
 });
-curveCanvas.addEventListener("pointerup", () => endStroke(state));
-curveCanvas.addEventListener("pointercancel", () => endStroke(state));
+curveCanvas.addEventListener("pointerup", () => { state.dragging = -1; });
+curveCanvas.addEventListener("pointercancel", () => { state.dragging = -1; });
 curveCanvas.addEventListener("dblclick", e => {
   if (state.mode !== "points") return;
   const [x, y] = fromEvent(e);
@@ -593,6 +627,7 @@ function setPicture(picture) {
   closeClip();
   if (state.picture && state.picture.drawable.close) state.picture.drawable.close();
   state.picture = picture;
+  nameStill();
   // Stills are full range unless the person says otherwise.
   $("full-range").checked = true;
   rangeWhy = "still";
@@ -662,10 +697,19 @@ async function openImage(file) {
     return;
   }
   say("");
-  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name });
+  setPicture({ drawable: bitmap, width: bitmap.width, height: bitmap.height, kind: "image", name: file.name, file });
 }
 
-$("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]); });
+// The field names the still on show and no other file: it empties for a
+// clip or the test picture, and takes back the shown still's file after a refused one.
+function nameStill() {
+  const input = $("open-image"), file = state.picture?.kind === "image" ? state.picture.file : null;
+  if (input.files[0] === file || (!file && !input.files.length)) return;
+  const chosen = new DataTransfer();
+  if (file) chosen.items.add(file);
+  input.files = chosen.files;
+}
+$("open-image").addEventListener("change", e => { if (e.target.files[0]) openImage(e.target.files[0]).finally(nameStill); });
 $("test-picture").addEventListener("click", () => setPicture(testPicture()));
 // A clip's frame converts by the range, its "before" half too.
 $("full-range").addEventListener("change", () => { rangeWhy = "set"; showRange(); state.shownEdge = -1; analyse(); update(); });
@@ -899,6 +943,7 @@ async function openClip(file) {
   say("");
   if (previous?.drawable.close) previous.drawable.close();
   state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
+  nameStill();
   forgetLevels();
   state.frameTime = frame.mediaTime;
   state.framesShown = 0;

@@ -267,6 +267,37 @@ test("a file that is no clip is refused with a message, and the picture stays", 
   assert.ok(await page.isHidden("#clip-controls"));
 });
 
+test("Open image names the still shown and no other file, once a clip or the test picture takes its place too", async () => {
+  await open("");
+  const still = name => {
+    const file = join(scratch, name);
+    ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=96x64", "-frames:v", "1", file]);
+    return file;
+  };
+  const notPicture = join(scratch, "notes.png");
+  writeFileSync(notPicture, "not a picture");
+  const clip = makeClip("named.webm", vp9("yuv420p"));
+  // Each: what the person does, the picture then shown, and the names in the two file fields and under the clip.
+  const steps = [
+    ["opens a still", () => page.setInputFiles("#open-image", still("a.png")), "a.png", ["a.png", "", ""]],
+    ["opens a clip", () => openClip(clip), "named.webm", ["", "", "named.webm"]],
+    ["opens another still", () => page.setInputFiles("#open-image", still("b.png")), "b.png", ["b.png", "", ""]],
+    ["opens a file that is no picture", async () => {
+      await page.setInputFiles("#open-image", notPicture);
+      await page.waitForFunction(() => document.getElementById("message").textContent.startsWith("Cannot open notes.png"));
+    }, "b.png", ["b.png", "", ""]],
+    ["shows the test picture", () => page.click("#test-picture"), "", ["", "", ""]],
+  ];
+  for (const [what, act, shows, names] of steps) {
+    await act();
+    await page.waitForFunction(name => (window.gammaEditor.state.picture?.name ?? "") === name, shows);
+    assert.deepEqual(await page.evaluate(() => [
+      ...["open-image", "open-clip"].map(id => Array.from(document.getElementById(id).files, f => f.name).join()),
+      document.getElementById("clip-info").offsetParent ? document.getElementById("clip-name").textContent : "",
+    ]), names, what);
+  }
+});
+
 test("a clip whose video track has no frames is refused in seconds, and the clip open before plays on", async () => {
   await open("#gamma=2.2");
   const first = makeClip("first.webm", vp9("yuv420p"));

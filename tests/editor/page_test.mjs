@@ -439,6 +439,128 @@ test("freehand drawing sets the entries under the stroke and no others", async (
   assert.equal(await page.evaluate(() => location.hash), "#table=" + hex(want));
 });
 
+// The table after a stroke through these positions: each entry from one
+// position to the next on the straight line between them, rounded half
+// away from zero and held to 0..255; positions may lie off the table.
+function strokeFill(table, positions) {
+  const out = [...table];
+  positions.forEach(([x1, y1], k) => {
+    const [x0, y0] = positions[Math.max(0, k - 1)];
+    for (let i = Math.max(0, Math.min(x0, x1)); i <= Math.min(255, Math.max(x0, x1)); i++) {
+      const v = x0 === x1 ? y1 : y0 + (y1 - y0) * (i - x0) / (x1 - x0);
+      const r = Math.sign(v) * Math.floor(Math.abs(v) + 0.5);
+      out[i] = Math.min(255, Math.max(0, r));
+    }
+  });
+  return out;
+}
+
+test("a freehand stroke leaves every input it crossed on the line between the pointer's positions, and each stroke undoes as one change", async () => {
+  const cdp = await page.context().newCDPSession(page);
+  // A move with no button held is a hover; a release lets go of the left button.
+  const mouse = (type, [x, y], held = true) => cdp.send("Input.dispatchMouseEvent", {
+    type, x, y, button: held || type === "mouseReleased" ? "left" : "none", buttons: held && type !== "mouseReleased" ? 1 : 0, clickCount: 1,
+  });
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points.map(([p, id]) => ({ x: p[0], y: p[1], id })) });
+  const flat = new Array(256).fill(7);
+  // Each: what the pointer does, in table positions, and the positions each stroke is drawn through.
+  const cases = [
+    ["three far-apart moves up the curve", async () => {
+      await mouse("mousePressed", await at(10, 20));
+      for (const p of [[120, 150], [200, 240], [250, 250]]) await mouse("mouseMoved", await at(...p));
+      await mouse("mouseReleased", await at(250, 250));
+    }, [[[10, 20], [120, 150], [200, 240], [250, 250]]]],
+    // Sent at once, they reach the page as one move whose coalesced positions hold the turn.
+    ["a fast move that turns back within one frame", async () => {
+      await mouse("mousePressed", await at(60, 100));
+      const burst = [[80, 120], [100, 140], [150, 200], [130, 180], [100, 150]];
+      const screen = [];
+      for (const p of burst) screen.push(await at(...p));
+      await Promise.all(screen.map(q => mouse("mouseMoved", q)));
+      await mouse("mouseReleased", await at(100, 150));
+    }, [[[60, 100], [80, 120], [100, 140], [150, 200], [130, 180], [100, 150]]]],
+    ["off the top and back in", async () => {
+      await mouse("mousePressed", await at(100, 200));
+      for (const p of [[140, 300], [180, 300], [220, 200]]) await mouse("mouseMoved", await at(...p));
+      await mouse("mouseReleased", await at(220, 200));
+    }, [[[100, 200], [140, 300], [180, 300], [220, 200]]]],
+    ["off the right edge and back in", async () => {
+      await mouse("mousePressed", await at(200, 100));
+      for (const p of [[300, 200], [300, 50], [230, 50]]) await mouse("mouseMoved", await at(...p));
+      await mouse("mouseReleased", await at(230, 50));
+    }, [[[200, 100], [300, 200], [300, 50], [230, 50]]]],
+    ["released where no move came first", async () => {
+      await mouse("mousePressed", await at(30, 30));
+      await mouse("mouseMoved", await at(60, 60));
+      await mouse("mouseReleased", await at(90, 30));
+    }, [[[30, 30], [60, 60], [90, 30]]]],
+    // A release outside the window the page never saw: the next moves come with no button held.
+    ["hovering after a release the page missed", async () => {
+      await mouse("mousePressed", await at(20, 50));
+      await mouse("mouseMoved", await at(60, 90));
+      for (const p of [[100, 10], [140, 10]]) await mouse("mouseMoved", await at(...p), false);
+      await mouse("mouseReleased", await at(140, 10));
+    }, [[[20, 50], [60, 90]]]],
+    ["pressed again after a release the page missed", async () => {
+      await mouse("mousePressed", await at(20, 40));
+      await mouse("mouseMoved", await at(60, 80));
+      await mouse("mousePressed", await at(120, 200));
+      await mouse("mouseMoved", await at(160, 160));
+      await mouse("mouseReleased", await at(160, 160));
+    }, [[[20, 40], [60, 80]], [[120, 200], [160, 160]]]],
+    ["a second finger on the canvas", async () => {
+      const a = await at(100, 50), b = await at(200, 200);
+      await touch("touchStart", [[a, 1]]);
+      await touch("touchMove", [[await at(120, 70), 1]]);
+      await touch("touchStart", [[await at(120, 70), 1], [b, 2]]);
+      await touch("touchMove", [[await at(140, 90), 1], [await at(210, 220), 2]]);
+      await touch("touchMove", [[await at(160, 80), 1], [await at(230, 240), 2]]);
+      await touch("touchEnd", []);
+    }, [[[100, 50], [120, 70], [140, 90], [160, 80]]]],
+    // Focus that scrolled the canvas into view would move it under the pointer.
+    ["begun on a canvas whose top is scrolled out of view", async () => {
+      await mouse("mousePressed", await at(40, 60));
+      await mouse("mouseMoved", await at(90, 80));
+      await mouse("mouseReleased", await at(90, 80));
+    }, [[[40, 60], [90, 80]]], async () => {
+      await page.setViewportSize({ width: 1280, height: 500 });
+      await page.evaluate(() => scrollTo(0, scrollY + document.getElementById("curve").getBoundingClientRect().top + 40));
+      assert.ok(await page.evaluate(() => document.getElementById("curve").getBoundingClientRect().top) < -30);
+    }],
+  ];
+  for (const [name, draw, strokes, setup] of cases) {
+    await open("#table=" + hex(flat));
+    await setup?.();
+    const scrolled = await page.evaluate(() => scrollY);
+    await page.evaluate(() => {
+      window.coalesced = 0;
+      document.getElementById("curve").addEventListener("pointermove", e => {
+        window.coalesced = Math.max(window.coalesced, e.getCoalescedEvents().length);
+      });
+    });
+    const changes = await page.evaluate(() => window.gammaEditor.edits().past.length);
+    await draw();
+    await page.waitForFunction(() => !window.gammaEditor.state.lastFreehand);
+    assert.equal(await page.evaluate(() => scrollY), scrolled, name + ": the page stayed where it was");
+    const tables = strokes.reduce((done, positions) => [...done, strokeFill(done.at(-1), positions)], [flat]);
+    const want = tables.at(-1), shown = await shownTable(page);
+    assert.deepEqual(shown, want, name);
+    if (name.includes("up the curve")) for (let i = 11; i <= 250; i++) assert.ok(shown[i] >= shown[i - 1], name + ": rising at " + i);
+    if (name.includes("within one frame")) assert.ok(await page.evaluate(() => window.coalesced) > 2, name + ": the moves came coalesced");
+    assert.equal(await page.evaluate(() => window.gammaEditor.edits().past.length), changes + strokes.length, name + ": a change a stroke");
+    for (let k = strokes.length - 1; k >= 0; k--) {
+      await page.click("#undo");
+      assert.deepEqual(await shownTable(page), tables[k], name + ": undone to stroke " + k);
+    }
+    for (let k = 1; k <= strokes.length; k++) {
+      await page.click("#redo");
+      assert.deepEqual(await shownTable(page), tables[k], name + ": redone to stroke " + k);
+    }
+  }
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await cdp.detach();
+});
+
 test("an opened gamma.ini shows the table the module loads from it", async () => {
   const dir = join(scratch, "open");
   mkdirSync(dir);
@@ -700,24 +822,36 @@ test("a picture larger than the canvas holds is refused with the limit, and the 
 test("the curve and the picture stand side by side at 1366x768, 800 px and 200 % zoom, the picture as large as its room", async () => {
   await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
   const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
-  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels.
-  for (const [w, h] of [[1366, 768], [800, 600], [683, 384], [1920, 1080]]) {
-    await page.setViewportSize({ width: w, height: h });
-    await page.setInputFiles("#open-image", { name: `wide-${w}.png`, mimeType: "image/png", buffer: png });
-    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}.png`);
+  const cdp = await page.context().newCDPSession(page);
+  // 200 % zoom of 1366x768 is a window of 683x384 CSS pixels, two device pixels each.
+  for (const [w, h, scale] of [[1366, 768, 1], [800, 600, 1], [800, 900, 1], [683, 384, 2], [1920, 1080, 1]]) {
+    if (scale === 1) await page.setViewportSize({ width: w, height: h });
+    else await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: scale, mobile: false });
+    await page.setInputFiles("#open-image", { name: `wide-${w}x${h}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `wide-${w}x${h}.png`);
     const box = await page.evaluate(() => {
       const r = id => document.getElementById(id).getBoundingClientRect();
       const panel = document.querySelector(".preview-panel").getBoundingClientRect(), ticks = r("ticks-x");
-      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth };
+      return { curve: r("curve"), preview: r("preview"), panel, ticksBottom: ticks.bottom + 12, scrollWidth: document.documentElement.scrollWidth,
+        scrollHeight: document.documentElement.scrollHeight, save: r("save-ini"), ratio: devicePixelRatio, inner: [innerWidth, innerHeight] };
     });
-    const label = `${w}x${h}`;
+    const label = `${w}x${h} at ${scale * 100} %`;
+    assert.deepEqual([box.inner, box.ratio], [[w, h], scale], label + ": the window");
     assert.ok(box.preview.left >= box.curve.right, label + ": side by side");
     assert.ok(box.scrollWidth <= w, label + ": nothing wider than the window");
     // As wide as the panel, or as tall as the window below the picture's top allows.
     assert.ok(box.preview.right <= box.panel.right && (box.panel.right - box.preview.right < 40 || box.preview.bottom <= h), label);
+    // Unscrolled, the whole curve and most of the picture at once; the controls further down.
+    assert.ok(box.curve.top >= 0 && box.curve.bottom <= h, label + ": the whole curve in view, " + box.curve.top + " to " + box.curve.bottom);
+    const seen = Math.min(h, box.preview.bottom) - Math.max(0, box.preview.top);
+    assert.ok(seen >= 0.8 * box.preview.height, label + `: ${seen} of the picture's ${box.preview.height} rows in view`);
+    assert.ok(box.preview.height >= 150, label + ": a picture to judge by, " + box.preview.height + " high");
+    assert.ok(box.save.bottom <= box.scrollHeight, label + ": Save gamma.ini on the page");
     if (w === 1366) assert.ok(box.ticksBottom <= h, "at 1366x768 the input axis's numbers are in view in Points mode");
     if (w === 1920) assert.ok(box.preview.width > 1000, "a 1080p picture takes the room a 1920 window has: " + box.preview.width);
+    if (scale !== 1) await cdp.send("Emulation.clearDeviceMetricsOverride");
   }
+  await cdp.detach();
   await page.setViewportSize({ width: 1280, height: 900 });
 });
 

@@ -332,6 +332,31 @@ test("a freehand stroke sets the entries it passes in either direction and no ot
   assert.deepEqual(Array.from(s.table), want);
 });
 
+test("a freehand stroke's heights between two positions are the linear key-point table's, halves and all", () => {
+  // Spans odd and even, rising and falling, steep and shallow: exact halves fall on the even ones.
+  for (const [x0, y0, x1, y1] of [[0, 0, 255, 255], [10, 0, 12, 1], [10, 1, 12, 0], [20, 7, 30, 12], [30, 12, 20, 7],
+    [0, 255, 255, 0], [100, 3, 101, 250], [40, 200, 43, 201], [5, 0, 250, 3], [17, 99, 239, 100]]) {
+    const s = newState();
+    startStroke(s, x0, y0);
+    continueStroke(s, x1, y1);
+    const [a, b] = x0 < x1 ? [[x0, y0], [x1, y1]] : [[x1, y1], [x0, y0]];
+    const want = pointsTable([a, b], "linear");
+    for (let i = a[0]; i <= b[0]; i++) assert.equal(s.table[i], want[i], `${x0}/${y0} to ${x1}/${y1} at ${i}`);
+  }
+});
+
+test("a stroke off the table draws the line that crosses in, held to 0..255", () => {
+  const s = newState();
+  s.table = new Uint8Array(256).fill(9);
+  startStroke(s, -10, 300);   // off the top left
+  continueStroke(s, 10, 100);  // crosses x = 0 at 200
+  continueStroke(s, 300, 100); // off the right; the vertical step out there sets nothing
+  continueStroke(s, 300, -50);
+  continueStroke(s, 250, -50);
+  const want = Array.from({ length: 256 }, (_, i) => (i <= 10 ? 200 - 10 * i : i < 250 ? 100 : 0));
+  assert.deepEqual(Array.from(s.table), want);
+});
+
 test("a picture's size from its header, where the browser will not decode it", () => {
   const be = (v, n) => Array.from({ length: n }, (_, i) => (v >>> (8 * (n - 1 - i))) & 255);
   const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, ...be(13, 4), 73, 72, 68, 82,
