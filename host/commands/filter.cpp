@@ -110,16 +110,20 @@ void RunFilter(PluginHost& host, const Options& given) {
                 if (done == 0) throw HostError(kExitData, "no frames came out of " + options.input);
             },
     });
-    CheckWrittenClip(tools, output.writer(),
-                     {output.path(), options.output, done, KeepsEveryFrame(options.encoderOptions),
-                      output.staged()});
     // Only MP4 and MOV have edit lists that can leave frames out.
-    if (const std::string ext = FileExtension(options.output);
-        output.staged() && (ext == ".mp4" || ext == ".mov"))
-        if (const std::string hidden = HiddenFramesWarning(
-                HiddenFrames(tools, output.path()), options.output, !opened.features.fpsMode);
-            !hidden.empty())
-            Warn(hidden);
+    const std::string ext = FileExtension(options.output);
+    const std::vector<double> hidden =
+        CheckWrittenClip(tools, output.writer(),
+                         {.path = output.path(),
+                          .name = options.output,
+                          .sent = done,
+                          .everyFrame = KeepsEveryFrame(options.encoderOptions),
+                          .readable = output.staged(),
+                          .editList = ext == ".mp4" || ext == ".mov"});
+    if (const std::string warning =
+            HiddenFramesWarning(hidden, options.output, !opened.features.fpsMode);
+        !warning.empty())
+        Warn(warning);
     if (captions.Answer()) Warn(CaptionsWarning(clip.videoIndex));
     output.Commit();
     progress.Done(done);

@@ -40,9 +40,9 @@ bool MayCarryCaptions(const std::string& codec) {
 CaptionQuestion::CaptionQuestion(const MediaTools& tools, const ClipInfo& clip,
                                  const std::string& input) {
     if (MayCarryCaptions(clip.video().codec))
-        child_ = std::make_unique<ChildProcess>(
-            tools.ffprobe, CaptionArguments("ffprobe", clip.videoIndex, input),
-            ChildProcess::kPipeOutput);
+        child_ = std::make_unique<ChildProcess>(tools.ffprobe,
+                                                CaptionArguments("ffprobe", clip.videoIndex, input),
+                                                ChildProcess::kPipeOutput);
 }
 
 bool CaptionQuestion::Answer() {

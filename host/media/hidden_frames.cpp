@@ -14,10 +14,13 @@ std::vector<std::string> PacketArguments(const std::string& program, const std::
             "error",
             "-select_streams",
             "0",
+            "-count_packets",
             "-show_entries",
-            "packet=pts_time,flags",
+            "stream=nb_read_packets:packet=pts_time,flags",
             "-of",
             "csv=p=0",
+            "-pattern_type",
+            "none",
             MediaPath(path)};
 }
 
@@ -32,6 +35,14 @@ std::vector<double> DiscardedPackets(const std::string& csv) {
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+std::int64_t ListedPacketCount(const std::string& csv) {
+    for (const std::string& line : TextLines(csv))
+        if (!line.empty() && line.size() <= 18 &&
+            line.find_first_not_of("0123456789") == std::string::npos)
+            return std::atoll(line.c_str());
+    return -1;
 }
 
 std::string HiddenFramesWarning(const std::vector<double>& hidden, const std::string& name,
@@ -54,11 +65,4 @@ std::string HiddenFramesWarning(const std::vector<double>& hidden, const std::st
            (before51 ? ", as ffmpeg before 5.1 writes it" : "") + ": players do not show " +
            (one ? "it" : "them") +
            (before51 ? " (ffmpeg 5.1 or later, or .mkv, keeps every frame)" : "");
-}
-
-std::vector<double> HiddenFrames(const MediaTools& tools, const std::string& path) {
-    ChildProcess probe(tools.ffprobe, PacketArguments("ffprobe", path), ChildProcess::kPipeOutput);
-    const std::string csv = probe.ReadAll();
-    if (probe.Wait() != 0) return {};
-    return DiscardedPackets(csv);
 }

@@ -1,5 +1,7 @@
 #include "host/media/output_check.h"
 
+#include "host/media/hidden_frames.h"
+
 #include "host/media/probe.h"
 #include "host/system/child_process.h"
 #include "host/system/console.h"
@@ -50,17 +52,19 @@ bool KeepsEveryFrame(const std::vector<std::string>& videoOptions) {
     return true;
 }
 
-void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
-                      const WrittenClip& clip) {
+std::vector<double> CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
+                                     const WrittenClip& clip) {
     const std::string kept = "; " + clip.name + " is left as it was";
     const std::string failure = WriteFailureIn(encoder.ErrorTail(64), clip.path, clip.name);
     if (!failure.empty())
         throw HostError(kExitData, "ffmpeg could not write " + clip.name + ": " + failure + kept);
-    if (!clip.readable) return;
+    if (!clip.readable) return {};
     // The video is the output's first stream: the encoder maps it first.
     ClipInfo written;
     written.videoIndex = 0;
-    ChildProcess count(tools.ffprobe, CountArguments("ffprobe", written, clip.path),
+    ChildProcess count(tools.ffprobe,
+                       clip.editList ? PacketArguments("ffprobe", clip.path)
+                                     : CountArguments("ffprobe", written, clip.path),
                        ChildProcess::kPipeOutput);
     const std::string counted = count.ReadAll();
     if (count.Wait() != 0) {
@@ -71,11 +75,13 @@ void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
         throw HostError(kExitData, clip.name + " as written cannot be read: " +
                                        FfprobeReason(count, clip.path) + kept);
     }
-    const std::int64_t packets = CountedPackets(counted);
+    const std::int64_t packets =
+        clip.editList ? ListedPacketCount(counted) : CountedPackets(counted);
     if (packets < 0)
         throw HostError(kExitData, clip.name + " as written has no video stream" + kept);
     if (clip.everyFrame ? packets != clip.sent : packets == 0)
         throw HostError(kExitData, clip.name + " as written holds " +
                                        CountOf(packets, "video packet") + " for the " +
                                        CountOf(clip.sent, "frame") + " sent" + kept);
+    return clip.editList ? DiscardedPackets(counted) : std::vector<double>{};
 }

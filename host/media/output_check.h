@@ -19,12 +19,14 @@ struct WrittenClip {
     std::int64_t sent = 0;   // the frames the encoder was given
     bool everyFrame = true;  // one packet a frame; else at least one
     bool readable = true;    // a file to read back: not a device or pipe
+    bool editList = false;   // .mp4 or .mov, whose edit list can leave frames out
 };
 
 // Throws HostError(kExitData) with a one-line reason. encoder: the ffmpeg
-// that wrote it, after Wait.
-void CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
-                      const WrittenClip& clip);
+// that wrote it, after Wait. With editList, the times of the frames its
+// edit list leaves out (read in the same pass); else none.
+std::vector<double> CheckWrittenClip(const MediaTools& tools, const ChildProcess& encoder,
+                                     const WrittenClip& clip);
 
 // The first line of an encoder's standard error that says a write failed,
 // "" for none; its path written as name.

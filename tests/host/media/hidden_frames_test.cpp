@@ -16,6 +16,16 @@ TEST(HiddenFrames, TheDiscardedPacketsTimes) {
     EXPECT_TRUE(DiscardedPackets("").empty());
 }
 
+// The same answer counts the packets: the line of digits alone, after the
+// packets (and a TS's empty program line); none where there is no video.
+TEST(HiddenFrames, TheListingsCount) {
+    EXPECT_EQ(ListedPacketCount("0.000000,K_\n3.160000,_D\n2\n"), 2);
+    EXPECT_EQ(ListedPacketCount("0.0,K_\r\n\r\n134\r\n"), 134);
+    EXPECT_EQ(ListedPacketCount("0\n"), 0);
+    EXPECT_EQ(ListedPacketCount("0.000000,K_\n"), -1);
+    EXPECT_EQ(ListedPacketCount(""), -1);
+}
+
 TEST(HiddenFrames, SaysWhichAndWhy) {
     EXPECT_EQ(HiddenFramesWarning({}, "o.mp4", true), "");
     EXPECT_EQ(HiddenFramesWarning({3.16}, "o.mp4", true),
