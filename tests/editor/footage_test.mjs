@@ -219,6 +219,44 @@ test("Previous frame and Next frame, and the arrow keys, step exactly one frame,
   assert.equal(await page.evaluate(() => window.gammaEditor.state.frameTime), 0, "no frame before the first");
 });
 
+// A camera's clip at 30000/1001 frames a second with its sound running on
+// past the last frame, so that the browser's duration is the sound's.
+test("at 29.97 frames a second with sound past the last frame, the steps, frame numbers and timecodes are the frames'", async t => {
+  await open("");
+  if (await page.evaluate(() => document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"')) !== "probably")
+    return t.skip("this browser does not play H.264");
+  const file = join(scratch, "camera.mp4");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:r=30000/1001,trim=end_frame=66", "-f", "lavfi", "-i", "sine=d=3",
+    ...TAGS, ...h264, "-c:a", "aac", file]);
+  const times = spawnSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
+    "-of", "csv=p=0", file]).stdout.toString().trim().split("\n").map(Number).sort((a, b) => a - b);
+  assert.equal(times.length, 66);
+  await openClip(file);
+  await page.waitForFunction(() => / of 66, /.test(document.getElementById("clip-clock").textContent), null, { timeout: 15000 });
+  const at = async (how, k) => {
+    if (how === "field") {
+      // A time within the frame's span, as a person types it.
+      await page.fill("#clip-at", (times[k] + 0.01).toFixed(3));
+      await page.press("#clip-at", "Tab");
+    } else await page.click(how);
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-5 &&
+        !document.getElementById("clip").seeking, times[k]);
+  };
+  // Frame k of the table is shown, numbered k + 1, with the timecode of
+  // whole seconds at 30 frames and the frame within.
+  for (const [how, k, timecode] of [
+    ["#next-frame", 1, "00:00:00:01"], ["field", 29, "00:00:00:29"], ["#next-frame", 30, "00:00:01:00"],
+    ["#previous-frame", 29, "00:00:00:29"], ["field", 64, "00:00:02:04"], ["#next-frame", 65, "00:00:02:05"],
+    ["#next-frame", 65, "00:00:02:05"], ["#previous-frame", 64, "00:00:02:04"],
+  ]) {
+    await at(how, k);
+    assert.match(await page.textContent("#clip-clock"), new RegExp(`^${times[k].toFixed(3)} s of [0-9.]+ s, frame ${k + 1} of 66, ${timecode}$`), `${how} to frame ${k}`);
+    const b = (await beforeAndAfter())[0];
+    const near = [k - 1, k, k + 1].filter(f => f < 66).map(f => [f, difference(b, rgbOf(file, times[f])).mean]).sort((x, y) => x[1] - y[1]);
+    assert.equal(near[0][0], k, `${how} to frame ${k}: ${JSON.stringify(near)}`);
+  }
+});
+
 test("a clip whose codec the browser does not decode is refused with the line that makes a copy it plays", async () => {
   await open("");
   const file = join(scratch, "camera.mov");
