@@ -50,7 +50,7 @@ function update() {
   drawCurve();
   renderPreview();
   showCursor(...cursor);
-  if (picked) showPick(picked);
+  showPick();
   remember();
 }
 
@@ -596,6 +596,7 @@ function showFrame(frame) {
   grab(frame);
   drawCurve();
   renderPreview();
+  showPick();
 }
 
 // The range a picture is read in, and why: "still", "tagged" (the clip
@@ -834,6 +835,7 @@ async function showFrameInWorkers(frame) {
   state.shownEdge = edge;
   previewCtx.putImageData(out, 0, 0);
   placeDivider();
+  showPick();
 }
 
 // Each frame the clip presents is read at once and shown after the one
@@ -1211,7 +1213,7 @@ box.addEventListener("pointerdown", e => {
 });
 box.addEventListener("pointermove", e => {
   if (state.movingDivider) dividerTo(e);
-  showPick(pixelAt(e));
+  showPick(e);
 });
 box.addEventListener("pointerleave", () => showPick(null));
 
@@ -1231,9 +1233,12 @@ function pixelAt(e) {
   const py = at ? at.rows[y] : Math.floor((y + 0.5) * picture.height / out.height);
   return { x: px, y: py, luma: shownLuma()[y * out.width + x] };
 }
-let picked = null;
-function showPick(p) {
-  picked = p;
+// The readout names the pixel under the pointer where it rests now: a
+// frame stepped to by the keys, or a new picture, puts another there.
+let pointer = null;
+function showPick(at = pointer) {
+  pointer = at && { clientX: at.clientX, clientY: at.clientY };
+  const p = pointer && pixelAt(pointer);
   $("pick-readout").textContent = p
     ? `Pixel ${p.x}, ${p.y} of ${state.picture.width}×${state.picture.height}: Y' ${p.luma} before the table, ${state.table[p.luma]} after.`
     : "";

@@ -294,6 +294,33 @@ test("the pixel under the pointer is the frame's own, its Y' before and after th
   }
 });
 
+test("the readout under a resting pointer follows each frame stepped to by the keys", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("rest.webm", vp9("yuv420p"));
+  await openClip(file);
+  await showTime(0.4, "field");
+  await page.waitForFunction(() => / frame 11 of 25/.test(document.getElementById("clip-clock").textContent));
+  const planes = [10, 11, 12].map(k => lumaPlane(file, k / 25, 160, 120));
+  const table = await page.evaluate(() => Array.from(window.gammaEditor.state.table));
+  // A pixel whose Y' differs from frame to frame, where the pattern moves.
+  let p = 0;
+  while (planes[0][p] === planes[1][p] || planes[1][p] === planes[2][p]) p++;
+  const at = await page.evaluate(([x, y]) => {
+    const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+    return [b.left + c.clientLeft + (x + 0.5) * c.clientWidth / 160, b.top + c.clientTop + (y + 0.5) * c.clientHeight / 120];
+  }, [p % 160, Math.floor(p / 160)]);
+  await page.mouse.move(...at);
+  const says = k => `Pixel ${p % 160}, ${Math.floor(p / 160)} of 160×120: Y' ${planes[k][p]} before the table, ${table[planes[k][p]]} after.`;
+  assert.equal(await page.textContent("#pick-readout"), says(0));
+  await page.focus("#clip-time");
+  for (const [key, k] of [["ArrowRight", 1], ["ArrowRight", 2], ["ArrowLeft", 1]]) {
+    await page.keyboard.press(key);
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-6 &&
+      !document.getElementById("clip").seeking, (10 + k) / 25);
+    assert.equal(await page.textContent("#pick-readout"), says(k), `${key} to frame ${10 + k}`);
+  }
+});
+
 test("a file that is no clip is refused with a message, and the picture stays", async () => {
   await open("");
   const file = join(scratch, "notes.webm");
