@@ -885,6 +885,17 @@ function closeClip() {
 // A clip the browser cannot decode can be copied into one it can.
 const COPY = "; a copy it plays: gammahost.exe filter IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
 
+// Why a clip did not play, in words: the browser's own message names its
+// player's internals (and is one long word the messages would cut).
+function notPlayed(error) {
+  const text = error?.message || "";
+  if (/COULD_NOT_OPEN|open context failed/.test(text)) return "it does not read this kind of file";
+  if (/NO_SUPPORTED_STREAMS|no supported streams/.test(text)) return "it decodes none of the file's tracks";
+  if (error?.code === 3) return "the video would not decode";
+  if (error?.code === 4) return "it does not read this file or its codec";
+  return "no decoder";
+}
+
 // Resolves on the clip's first frame (its mediaTime), or rejects with why
 // it cannot be shown. A clip whose data has loaded but that gives no frame
 // soon after has none; one that loads nothing at all is given up on too.
@@ -895,7 +906,7 @@ function firstFrame(v, url) {
     const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
     const fail = why => { clearTimeout(timer); reject(new Error(why)); };
     wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
-    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")" + COPY);
+    v.onerror = () => fail("this browser cannot play it (" + notPlayed(v.error) + ")" + COPY);
     v.onloadedmetadata = () => { if (!v.videoWidth) fail("this browser shows no picture of it (no video, or a codec it does not decode)" + COPY); };
     v.onloadeddata = () => wait(NO_FRAME_MS, () => {
       try {

@@ -274,6 +274,23 @@ test("a clip whose codec the browser does not decode is refused with the line th
   }
 });
 
+test("a broadcast stream or an old container is refused in words, with the line that makes a copy it plays", async () => {
+  await open("");
+  for (const [name, options, why] of [
+    ["news.ts", ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"], "it does not read this kind of file"],
+    ["tape.avi", ["-c:v", "mpeg4"], "it does not read this kind of file"],
+    ["camera.mov", ["-c:v", "h263"], "it decodes none of the file's tracks"],
+  ]) {
+    const file = join(scratch, name), base = name.replace(/\.[^.]*$/, "");
+    ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=176x144:d=1:r=25", ...options, file]);
+    await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+    await page.setInputFiles("#open-clip", file);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
+    assert.equal(await page.textContent("#message"), `Cannot play ${name}: this browser cannot play it (${why}); a copy it plays: ` +
+      `gammahost.exe filter "${name}" "${base}-copy.mp4" --set UseGammaFilter=0 -- -c:v libx264.`);
+  }
+});
+
 test("the pixel under the pointer is the frame's own, its Y' before and after the table", async () => {
   await open("#gamma=1.6&black=16&white=235");
   const file = makeClip("pick.webm", vp9("yuv420p"), "null", "1000x150");
