@@ -855,6 +855,32 @@ test("the curve and the picture stand side by side at 1366x768, 800 px and 200 %
   await page.setViewportSize({ width: 1280, height: 900 });
 });
 
+test("with the pointer on the picture, the pixel's readout is in view beside it at 1366x768, 800 px and 200 % zoom", async () => {
+  await open("");
+  const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
+  const cdp = await page.context().newCDPSession(page);
+  for (const [w, h, scale] of [[1366, 768, 1], [800, 600, 1], [683, 384, 2], [1920, 1080, 1]]) {
+    if (scale === 1) await page.setViewportSize({ width: w, height: h });
+    else await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: scale, mobile: false });
+    await page.setInputFiles("#open-image", { name: `hover-${w}x${h}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `hover-${w}x${h}.png`);
+    const p = await page.evaluate(() => document.getElementById("preview").getBoundingClientRect().toJSON());
+    // A quarter across: clear of the divider in the middle.
+    await page.mouse.move(p.left + p.width / 4, p.top + Math.min(p.height, h - p.top) / 2);
+    const readout = await page.evaluate(() => {
+      const e = document.getElementById("pick-readout");
+      return { text: e.textContent, top: e.getBoundingClientRect().top, bottom: e.getBoundingClientRect().bottom };
+    });
+    const label = `${w}x${h} at ${scale * 100} %`;
+    assert.match(readout.text, /^Pixel \d+, \d+ of 1920×1080: Y' \d+ before the table, \d+ after\.$/, label);
+    assert.ok(readout.top >= 0 && readout.bottom <= h, `${label}: the readout at ${readout.top} to ${readout.bottom}`);
+    if (scale !== 1) await cdp.send("Emulation.clearDeviceMetricsOverride");
+  }
+  await page.mouse.move(0, 0);
+  await cdp.detach();
+  await page.setViewportSize({ width: 1280, height: 900 });
+});
+
 test("screenshot of the page", async () => {
   await open("#points=0/0,64/80,192/230,255/255&interp=pchip");
   const dir = env("GF_OUT_DIR");
