@@ -1242,7 +1242,16 @@ function pixelAt(e) {
   const at = state.frame ? frameSampling(state.frame) : null;
   const px = at ? at.cols[x] : Math.floor((x + 0.5) * picture.width / out.width);
   const py = at ? at.rows[y] : Math.floor((y + 0.5) * picture.height / out.height);
-  return { x: px, y: py, luma: shownLuma()[y * out.width + x] };
+  return { x: px, y: py, luma: at ? shownLuma()[y * out.width + x] : ownLuma(px, py) };
+}
+// A still's own pixel, read from the picture at its size: the one shown
+// smaller is a blend of its neighbours, far from it in fine detail.
+const onePixel = new OffscreenCanvas(1, 1).getContext("2d", { willReadFrequently: true });
+function ownLuma(x, y) {
+  onePixel.clearRect(0, 0, 1, 1);
+  onePixel.drawImage(state.picture.drawable, x, y, 1, 1, 0, 0, 1, 1);
+  const [r, g, b] = onePixel.getImageData(0, 0, 1, 1).data;
+  return rangeInputs()[299 * r + 587 * g + 114 * b];
 }
 // The readout names the pixel under the pointer where it rests now: a
 // frame stepped to by the keys, or a new picture, puts another there.
