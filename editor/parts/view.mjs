@@ -1047,7 +1047,9 @@ async function measureFrames(url, run) {
 // timecode (hours, minutes, seconds and frames at the rate rounded).
 const two = n => String(n).padStart(2, "0");
 function showClock(time) {
-  let text = clock(time) + " of " + clock(video.duration);
+  // The video's own length once its frames are known: the browser's runs to the end of the sound.
+  const end = clipFrames ? clipFrames.first + clipFrames.total * clipFrames.period : video.duration;
+  let text = clock(time) + " of " + clock(end);
   if (clipFrames) {
     const { period, total } = clipFrames, k = frameAt(clipFrames, time), rate = Math.max(1, Math.round(1 / period));
     const seconds = Math.floor(k / rate);

@@ -250,7 +250,8 @@ test("at 29.97 frames a second with sound past the last frame, the steps, frame 
     ["#next-frame", 65, "00:00:02:05"], ["#previous-frame", 64, "00:00:02:04"],
   ]) {
     await at(how, k);
-    assert.match(await page.textContent("#clip-clock"), new RegExp(`^${times[k].toFixed(3)} s of [0-9.]+ s, frame ${k + 1} of 66, ${timecode}$`), `${how} to frame ${k}`);
+    // The clip's length is its video's, 66 frames, not the sound's 3 s.
+    assert.match(await page.textContent("#clip-clock"), new RegExp(`^${times[k].toFixed(3)} s of 2\\.202 s, frame ${k + 1} of 66, ${timecode}$`), `${how} to frame ${k}`);
     const b = (await beforeAndAfter())[0];
     const near = [k - 1, k, k + 1].filter(f => f < 66).map(f => [f, difference(b, rgbOf(file, times[f])).mean]).sort((x, y) => x[1] - y[1]);
     assert.equal(near[0][0], k, `${how} to frame ${k}: ${JSON.stringify(near)}`);
