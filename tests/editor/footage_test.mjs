@@ -505,6 +505,11 @@ test("Auto levels over the whole clip reads the frames gammahost levels --sample
   const cases = [[four, 10], [four, 7], [four, 200], [moving, 1], [moving, 2]];
   if (h264Plays) {
     cases.push([levelled("four.mp4", 4, h264), 10]);
+    // A camera's: 29.97 frames a second, its sound a second past the last frame.
+    const camera = join(scratch, "camera-levels.mp4");
+    ffmpeg(["-f", "lavfi", "-i", "color=c=gray:s=160x120:r=30000/1001:d=3", "-f", "lavfi", "-i", "sine=d=4", "-vf",
+      "format=yuv444p,geq=lum='mod(20+3*N\\,190)+X/8':cb=128:cr=128", ...TAGS, ...h264, "-c:a", "aac", camera]);
+    cases.push([camera, 10]);
   }
   for (const [file, n] of cases) {
     const label = `${basename(file)}, --sample ${n}`;
