@@ -50,7 +50,7 @@ function update() {
   drawCurve();
   renderPreview();
   showCursor(...cursor);
-  if (picked) showPick(picked);
+  showPick();
   remember();
 }
 
@@ -596,6 +596,7 @@ function showFrame(frame) {
   grab(frame);
   drawCurve();
   renderPreview();
+  showPick();
 }
 
 // The range a picture is read in, and why: "still", "tagged" (the clip
@@ -834,6 +835,7 @@ async function showFrameInWorkers(frame) {
   state.shownEdge = edge;
   previewCtx.putImageData(out, 0, 0);
   placeDivider();
+  showPick();
 }
 
 // Each frame the clip presents is read at once and shown after the one
@@ -883,6 +885,17 @@ function closeClip() {
 // A clip the browser cannot decode can be copied into one it can.
 const COPY = "; a copy it plays: gammahost.exe filter IN OUT.mp4 --set UseGammaFilter=0 -- -c:v libx264";
 
+// Why a clip did not play, in words: the browser's own message names its
+// player's internals (and is one long word the messages would cut).
+function notPlayed(error) {
+  const text = error?.message || "";
+  if (/COULD_NOT_OPEN|open context failed/.test(text)) return "it does not read this kind of file";
+  if (/NO_SUPPORTED_STREAMS|no supported streams/.test(text)) return "it decodes none of the file's tracks";
+  if (error?.code === 3) return "the video would not decode";
+  if (error?.code === 4) return "it does not read this file or its codec";
+  return "no decoder";
+}
+
 // Resolves on the clip's first frame (its mediaTime), or rejects with why
 // it cannot be shown. A clip whose data has loaded but that gives no frame
 // soon after has none; one that loads nothing at all is given up on too.
@@ -893,7 +906,7 @@ function firstFrame(v, url) {
     const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
     const fail = why => { clearTimeout(timer); reject(new Error(why)); };
     wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
-    v.onerror = () => fail("this browser cannot play it (" + (v.error?.message || "no decoder") + ")" + COPY);
+    v.onerror = () => fail("this browser cannot play it (" + notPlayed(v.error) + ")" + COPY);
     v.onloadedmetadata = () => { if (!v.videoWidth) fail("this browser shows no picture of it (no video, or a codec it does not decode)" + COPY); };
     v.onloadeddata = () => wait(NO_FRAME_MS, () => {
       try {
@@ -945,7 +958,7 @@ async function openClip(file) {
   state.picture = { drawable: video, width: video.videoWidth, height: video.videoHeight, kind: "clip", name: file.name };
   nameStill();
   forgetLevels();
-  state.frameTime = frame.mediaTime;
+  state.frameTime = clipStart = frame.mediaTime;
   state.framesShown = 0;
   for (const id of ["clip-controls", "clip-info"]) $(id).classList.remove("hidden");
   $("clip-time").max = video.duration;
@@ -965,11 +978,12 @@ async function openClip(file) {
 
 // ---- Frames of the clip --------------------------------------------------
 
-// The clip's frames, { period, total }: from a second element that seeks to
-// the last frame, the shown one undisturbed. Their length is the clip's end
-// less the last one's time (a constant rate from the start); null until
-// known, or where it cannot be told.
-let clipFrames = null;
+// The clip's frames, { first, period, total }: from a second element that
+// seeks to the last frame and to the one before it, the shown one
+// undisturbed (a constant rate from the start); null until known, or where
+// it cannot be told. The browser's duration is no measure: it runs to the
+// end of the longest track, a camera's sound or data past the last frame.
+let clipFrames = null, clipStart = 0;
 function seekOn(v, t) {
   return new Promise(resolve => {
     let done = false;
@@ -980,6 +994,27 @@ function seekOn(v, t) {
     v.currentTime = t;
   });
 }
+// The common rates, which a measured period within its microseconds is taken to be.
+const RATES = [24000 / 1001, 24, 25, 30000 / 1001, 30, 48, 50, 60000 / 1001, 60, 100, 120000 / 1001, 120];
+// The frames from the first frame's time and a seek(t) that gives the time
+// of the frame shown at t, the last one at or before t: null where there is
+// no frame before the last, or the seeks do not tell.
+async function framesBy(seek, first, duration) {
+  const last = await seek(duration);
+  if (!(last >= first)) return null;
+  if (last - first < 1e-4) return { first, period: duration - last > 0 ? duration - last : 1, total: 1 };
+  const before = await seek(last - 1e-4);
+  if (!(before >= first && before < last - 5e-5)) return null;
+  let period = last - before;
+  // Snapped to a common rate where the times agree with it to their
+  // microseconds: then frame numbers stay right hours into a clip.
+  const rate = RATES.find(r => Math.abs(1 / r - period) < 3e-6);
+  if (rate) period = 1 / rate;
+  else period = (last - first) / Math.round((last - first) / period);
+  return { first, period, total: Math.round((last - first) / period) + 1 };
+}
+// The number of the frame shown at a time, from 0.
+const frameAt = (frames, time) => Math.min(frames.total - 1, Math.max(0, Math.round((time - frames.first) / frames.period)));
 // Once the clip has stood paused a moment: a second decoder beside a
 // playing one would cost it frames.
 function measureSoon(url, run) {
@@ -992,10 +1027,10 @@ function measureSoon(url, run) {
 async function measureFrames(url, run) {
   const v = newVideo();
   try {
-    await firstFrame(v, url);
-    const last = await seekOn(v, v.duration), period = v.duration - last;
-    if (run === clipRun && period > 0 && Number.isFinite(v.duration)) {
-      clipFrames = { period, total: Math.max(1, Math.round(v.duration / period)) };
+    const { mediaTime } = await firstFrame(v, url);
+    const frames = Number.isFinite(v.duration) ? await framesBy(t => seekOn(v, t), mediaTime, v.duration) : null;
+    if (run === clipRun && frames) {
+      clipFrames = frames;
       showClock(state.frameTime);
     }
   } catch {
@@ -1012,9 +1047,11 @@ async function measureFrames(url, run) {
 // timecode (hours, minutes, seconds and frames at the rate rounded).
 const two = n => String(n).padStart(2, "0");
 function showClock(time) {
-  let text = clock(time) + " of " + clock(video.duration);
+  // The video's own length once its frames are known: the browser's runs to the end of the sound.
+  const end = clipFrames ? clipFrames.first + clipFrames.total * clipFrames.period : video.duration;
+  let text = clock(time) + " of " + clock(end);
   if (clipFrames) {
-    const { period, total } = clipFrames, k = Math.round(time / period), rate = Math.max(1, Math.round(1 / period));
+    const { period, total } = clipFrames, k = frameAt(clipFrames, time), rate = Math.max(1, Math.round(1 / period));
     const seconds = Math.floor(k / rate);
     text += `, frame ${k + 1} of ${total}, ${two(Math.floor(seconds / 3600))}:${two(Math.floor(seconds / 60) % 60)}:` +
       `${two(seconds % 60)}:${two(k % rate)}`;
@@ -1029,10 +1066,10 @@ function stepFrame(by) {
     say("The clip's frames are not known yet: its frame steps come once the page has found its last frame.");
     return;
   }
-  const { period, total } = clipFrames, k = Math.round(state.frameTime / period);
+  const { first, period, total } = clipFrames, k = frameAt(clipFrames, state.frameTime);
   const to = Math.min(total - 1, Math.max(0, k + by));
   video.pause();
-  if (to !== k) video.currentTime = (to + 0.5) * period;
+  if (to !== k) video.currentTime = first + (to + 0.5) * period;
 }
 $("previous-frame").addEventListener("click", () => stepFrame(-1));
 $("next-frame").addEventListener("click", () => stepFrame(1));
@@ -1131,22 +1168,22 @@ function seekFrame(t) {
 
 // The luma histogram of the frames of the clip that gammahost levels
 // --sample n reads, each found by a seek; null when another clip opened
-// meanwhile. The frames' length is the clip's end less its last frame's
-// time, which takes a constant rate from the start.
+// meanwhile. The frames are the clip's, as its frame steps know them, or
+// found here the same way where those are not known yet.
 async function clipLevels(n) {
   const run = clipRun, duration = video.duration, back = state.frameTime;
   const progress = text => { $("levels-note").textContent = text; };
   video.pause();
   progress("Finding the clip's frame rate…");
-  const last = await seekFrame(duration);
+  const known = clipFrames ?? (Number.isFinite(duration)
+    ? await framesBy(async t => (await seekFrame(t)).time, clipStart, duration) : null);
   if (run !== clipRun) return null;
-  const period = duration - last.time;
-  if (!(period > 0) || !Number.isFinite(duration)) throw new Error("the clip's last frame lies at its end, so its frame rate is unknown");
-  const total = Math.max(1, Math.round(duration / period));
-  const frames = sampledFrames(total, duration, n), counts = new Array(256).fill(0);
+  if (!known) throw new Error("the clip's frame rate could not be told from the times of its last two frames");
+  const { first, period, total } = known;
+  const frames = sampledFrames(total, total * period, n), counts = new Array(256).fill(0);
   for (const [k, f] of frames.entries()) {
     progress(`Reading frame ${k + 1} of ${frames.length} (frame ${f} of ${total})…`);
-    const { planes } = await seekFrame((f + 0.5) * period);
+    const { planes } = await seekFrame(first + (f + 0.5) * period);
     if (run !== clipRun) return null;
     if (!planes) throw new Error(`the browser gave frame ${f} in RGB, or none, not in its Y' planes`);
     planeHistogram(planes, 1).forEach((c, v) => { counts[v] += c; });
@@ -1189,7 +1226,7 @@ box.addEventListener("pointerdown", e => {
 });
 box.addEventListener("pointermove", e => {
   if (state.movingDivider) dividerTo(e);
-  showPick(pixelAt(e));
+  showPick(e);
 });
 box.addEventListener("pointerleave", () => showPick(null));
 
@@ -1207,11 +1244,23 @@ function pixelAt(e) {
   const at = state.frame ? frameSampling(state.frame) : null;
   const px = at ? at.cols[x] : Math.floor((x + 0.5) * picture.width / out.width);
   const py = at ? at.rows[y] : Math.floor((y + 0.5) * picture.height / out.height);
-  return { x: px, y: py, luma: shownLuma()[y * out.width + x] };
+  return { x: px, y: py, luma: at ? shownLuma()[y * out.width + x] : ownLuma(px, py) };
 }
-let picked = null;
-function showPick(p) {
-  picked = p;
+// A still's own pixel, read from the picture at its size: the one shown
+// smaller is a blend of its neighbours, far from it in fine detail.
+const onePixel = new OffscreenCanvas(1, 1).getContext("2d", { willReadFrequently: true });
+function ownLuma(x, y) {
+  onePixel.clearRect(0, 0, 1, 1);
+  onePixel.drawImage(state.picture.drawable, x, y, 1, 1, 0, 0, 1, 1);
+  const [r, g, b] = onePixel.getImageData(0, 0, 1, 1).data;
+  return rangeInputs()[299 * r + 587 * g + 114 * b];
+}
+// The readout names the pixel under the pointer where it rests now: a
+// frame stepped to by the keys, or a new picture, puts another there.
+let pointer = null;
+function showPick(at = pointer) {
+  pointer = at && { clientX: at.clientX, clientY: at.clientY };
+  const p = pointer && pixelAt(pointer);
   $("pick-readout").textContent = p
     ? `Pixel ${p.x}, ${p.y} of ${state.picture.width}×${state.picture.height}: Y' ${p.luma} before the table, ${state.table[p.luma]} after.`
     : "";

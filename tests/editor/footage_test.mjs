@@ -219,6 +219,45 @@ test("Previous frame and Next frame, and the arrow keys, step exactly one frame,
   assert.equal(await page.evaluate(() => window.gammaEditor.state.frameTime), 0, "no frame before the first");
 });
 
+// A camera's clip at 30000/1001 frames a second with its sound running on
+// past the last frame, so that the browser's duration is the sound's.
+test("at 29.97 frames a second with sound past the last frame, the steps, frame numbers and timecodes are the frames'", async t => {
+  await open("");
+  if (await page.evaluate(() => document.createElement("video").canPlayType('video/mp4; codecs="avc1.640028"')) !== "probably")
+    return t.skip("this browser does not play H.264");
+  const file = join(scratch, "camera.mp4");
+  ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=160x120:r=30000/1001,trim=end_frame=66", "-f", "lavfi", "-i", "sine=d=3",
+    ...TAGS, ...h264, "-c:a", "aac", file]);
+  const times = spawnSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
+    "-of", "csv=p=0", file]).stdout.toString().trim().split("\n").map(Number).sort((a, b) => a - b);
+  assert.equal(times.length, 66);
+  await openClip(file);
+  await page.waitForFunction(() => / of 66, /.test(document.getElementById("clip-clock").textContent), null, { timeout: 15000 });
+  const at = async (how, k) => {
+    if (how === "field") {
+      // A time within the frame's span, as a person types it.
+      await page.fill("#clip-at", (times[k] + 0.01).toFixed(3));
+      await page.press("#clip-at", "Tab");
+    } else await page.click(how);
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-5 &&
+        !document.getElementById("clip").seeking, times[k]);
+  };
+  // Frame k of the table is shown, numbered k + 1, with the timecode of
+  // whole seconds at 30 frames and the frame within.
+  for (const [how, k, timecode] of [
+    ["#next-frame", 1, "00:00:00:01"], ["field", 29, "00:00:00:29"], ["#next-frame", 30, "00:00:01:00"],
+    ["#previous-frame", 29, "00:00:00:29"], ["field", 64, "00:00:02:04"], ["#next-frame", 65, "00:00:02:05"],
+    ["#next-frame", 65, "00:00:02:05"], ["#previous-frame", 64, "00:00:02:04"],
+  ]) {
+    await at(how, k);
+    // The clip's length is its video's, 66 frames, not the sound's 3 s.
+    assert.match(await page.textContent("#clip-clock"), new RegExp(`^${times[k].toFixed(3)} s of 2\\.202 s, frame ${k + 1} of 66, ${timecode}$`), `${how} to frame ${k}`);
+    const b = (await beforeAndAfter())[0];
+    const near = [k - 1, k, k + 1].filter(f => f < 66).map(f => [f, difference(b, rgbOf(file, times[f])).mean]).sort((x, y) => x[1] - y[1]);
+    assert.equal(near[0][0], k, `${how} to frame ${k}: ${JSON.stringify(near)}`);
+  }
+});
+
 test("a clip whose codec the browser does not decode is refused with the line that makes a copy it plays", async () => {
   await open("");
   const file = join(scratch, "camera.mov");
@@ -233,6 +272,23 @@ test("a clip whose codec the browser does not decode is refused with the line th
   if (h264Plays) {
     await openClip(copy);
     assert.equal(await page.textContent("#clip-name"), "camera-copy.mp4");
+  }
+});
+
+test("a broadcast stream or an old container is refused in words, with the line that makes a copy it plays", async () => {
+  await open("");
+  for (const [name, options, why] of [
+    ["news.ts", ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"], "it does not read this kind of file"],
+    ["tape.avi", ["-c:v", "mpeg4"], "it does not read this kind of file"],
+    ["camera.mov", ["-c:v", "h263"], "it decodes none of the file's tracks"],
+  ]) {
+    const file = join(scratch, name), base = name.replace(/\.[^.]*$/, "");
+    ffmpeg(["-f", "lavfi", "-i", "testsrc2=s=176x144:d=1:r=25", ...options, file]);
+    await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+    await page.setInputFiles("#open-clip", file);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
+    assert.equal(await page.textContent("#message"), `Cannot play ${name}: this browser cannot play it (${why}); a copy it plays: ` +
+      `gammahost.exe filter "${name}" "${base}-copy.mp4" --set UseGammaFilter=0 -- -c:v libx264.`);
   }
 });
 
@@ -253,6 +309,33 @@ test("the pixel under the pointer is the frame's own, its Y' before and after th
     const [fx, fy] = [nearest(sx, W, 1000), nearest(sy, H, 150)], v = y[fy * 1000 + fx];
     assert.equal(await page.textContent("#pick-readout"),
       `Pixel ${fx}, ${fy} of 1000×150: Y' ${v} before the table, ${table[v]} after.`, `shown pixel ${sx}, ${sy}`);
+  }
+});
+
+test("the readout under a resting pointer follows each frame stepped to by the keys", async () => {
+  await open("#gamma=1.6&black=16&white=235");
+  const file = makeClip("rest.webm", vp9("yuv420p"));
+  await openClip(file);
+  await showTime(0.4, "field");
+  await page.waitForFunction(() => / frame 11 of 25/.test(document.getElementById("clip-clock").textContent));
+  const planes = [10, 11, 12].map(k => lumaPlane(file, k / 25, 160, 120));
+  const table = await page.evaluate(() => Array.from(window.gammaEditor.state.table));
+  // A pixel whose Y' differs from frame to frame, where the pattern moves.
+  let p = 0;
+  while (planes[0][p] === planes[1][p] || planes[1][p] === planes[2][p]) p++;
+  const at = await page.evaluate(([x, y]) => {
+    const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+    return [b.left + c.clientLeft + (x + 0.5) * c.clientWidth / 160, b.top + c.clientTop + (y + 0.5) * c.clientHeight / 120];
+  }, [p % 160, Math.floor(p / 160)]);
+  await page.mouse.move(...at);
+  const says = k => `Pixel ${p % 160}, ${Math.floor(p / 160)} of 160×120: Y' ${planes[k][p]} before the table, ${table[planes[k][p]]} after.`;
+  assert.equal(await page.textContent("#pick-readout"), says(0));
+  await page.focus("#clip-time");
+  for (const [key, k] of [["ArrowRight", 1], ["ArrowRight", 2], ["ArrowLeft", 1]]) {
+    await page.keyboard.press(key);
+    await page.waitForFunction(t => Math.abs(window.gammaEditor.state.frameTime - t) < 1e-6 &&
+      !document.getElementById("clip").seeking, (10 + k) / 25);
+    assert.equal(await page.textContent("#pick-readout"), says(k), `${key} to frame ${10 + k}`);
   }
 });
 
@@ -422,6 +505,11 @@ test("Auto levels over the whole clip reads the frames gammahost levels --sample
   const cases = [[four, 10], [four, 7], [four, 200], [moving, 1], [moving, 2]];
   if (h264Plays) {
     cases.push([levelled("four.mp4", 4, h264), 10]);
+    // A camera's: 29.97 frames a second, its sound a second past the last frame.
+    const camera = join(scratch, "camera-levels.mp4");
+    ffmpeg(["-f", "lavfi", "-i", "color=c=gray:s=160x120:r=30000/1001:d=3", "-f", "lavfi", "-i", "sine=d=4", "-vf",
+      "format=yuv444p,geq=lum='mod(20+3*N\\,190)+X/8':cb=128:cr=128", ...TAGS, ...h264, "-c:a", "aac", camera]);
+    cases.push([camera, 10]);
   }
   for (const [file, n] of cases) {
     const label = `${basename(file)}, --sample ${n}`;

@@ -797,6 +797,34 @@ test("the pixel under the pointer is read out before and after, and a click take
   assert.equal(await page.evaluate(() => Math.round(window.gammaEditor.state.split * 256)), 65);
 });
 
+test("on a picture shown smaller than it is, the readout and a click take the named pixel's own Y', not the shown blend", async () => {
+  await open("#gamma=1.6&black=0&white=255");
+  // Neighbours far apart in grey, as in a photograph's fine detail.
+  const grey = (x, y) => (x * 37 + y * 101) & 255;
+  await page.setInputFiles("#open-image", { name: "detail.png", mimeType: "image/png", buffer: await greyPicture(2400, 1350, "(x * 37 + y * 101) & 255") });
+  await page.waitForFunction(() => window.gammaEditor.state.picture?.name === "detail.png");
+  const r = await page.evaluate(() => {
+    const c = document.getElementById("preview"), b = c.getBoundingClientRect();
+    return { left: b.left + c.clientLeft, top: b.top + c.clientTop, sx: c.clientWidth / c.width, sy: c.clientHeight / c.height, w: c.width };
+  });
+  assert.ok(r.w < 1200, "shown at " + r.w + " wide");
+  const table = moduleTable(["Gamma=1.6", "BlackLevel=0", "WhiteLevel=255"]);
+  for (const [x, y] of [[3, 2], [101, 57], [300, 200], [r.w - 1, 0]]) {
+    await page.mouse.move(r.left + (x + 0.5) * r.sx, r.top + (y + 0.5) * r.sy);
+    const m = /^Pixel (\d+), (\d+) of 2400×1350: Y' (\d+) before the table, (\d+) after\.$/.exec(await page.textContent("#pick-readout"));
+    assert.ok(m, "a readout at " + x + ", " + y);
+    const v = grey(Number(m[1]), Number(m[2]));
+    assert.deepEqual([Number(m[3]), Number(m[4])], [v, table[v]], `pixel ${m[1]}, ${m[2]}`);
+    await page.selectOption("#pick", "black");
+    await page.mouse.down();
+    await page.mouse.up();
+    assert.equal(await page.inputValue("#black-number"), String(Math.min(v, 254)), `Black Level from pixel ${m[1]}, ${m[2]}`);
+    await page.selectOption("#pick", "divider");
+    await page.evaluate(() => { window.location.hash = "#gamma=1.6&black=0&white=255"; });
+    await page.waitForFunction(() => window.gammaEditor.state.black === 0);
+  }
+});
+
 test("a picture larger than the canvas holds is refused with the limit, and the picture shown stays", async () => {
   await open("");
   // Only the header: the page refuses by the size it states, before decoding.
@@ -851,6 +879,32 @@ test("the curve and the picture stand side by side at 1366x768, 800 px and 200 %
     if (w === 1920) assert.ok(box.preview.width > 1000, "a 1080p picture takes the room a 1920 window has: " + box.preview.width);
     if (scale !== 1) await cdp.send("Emulation.clearDeviceMetricsOverride");
   }
+  await cdp.detach();
+  await page.setViewportSize({ width: 1280, height: 900 });
+});
+
+test("with the pointer on the picture, the pixel's readout is in view beside it at 1366x768, 800 px and 200 % zoom", async () => {
+  await open("");
+  const png = await greyPicture(1920, 1080, "(x >> 3) & 255");
+  const cdp = await page.context().newCDPSession(page);
+  for (const [w, h, scale] of [[1366, 768, 1], [800, 600, 1], [683, 384, 2], [1920, 1080, 1]]) {
+    if (scale === 1) await page.setViewportSize({ width: w, height: h });
+    else await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: scale, mobile: false });
+    await page.setInputFiles("#open-image", { name: `hover-${w}x${h}.png`, mimeType: "image/png", buffer: png });
+    await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, `hover-${w}x${h}.png`);
+    const p = await page.evaluate(() => document.getElementById("preview").getBoundingClientRect().toJSON());
+    // A quarter across: clear of the divider in the middle.
+    await page.mouse.move(p.left + p.width / 4, p.top + Math.min(p.height, h - p.top) / 2);
+    const readout = await page.evaluate(() => {
+      const e = document.getElementById("pick-readout");
+      return { text: e.textContent, top: e.getBoundingClientRect().top, bottom: e.getBoundingClientRect().bottom };
+    });
+    const label = `${w}x${h} at ${scale * 100} %`;
+    assert.match(readout.text, /^Pixel \d+, \d+ of 1920×1080: Y' \d+ before the table, \d+ after\.$/, label);
+    assert.ok(readout.top >= 0 && readout.bottom <= h, `${label}: the readout at ${readout.top} to ${readout.bottom}`);
+    if (scale !== 1) await cdp.send("Emulation.clearDeviceMetricsOverride");
+  }
+  await page.mouse.move(0, 0);
   await cdp.detach();
   await page.setViewportSize({ width: 1280, height: 900 });
 });
