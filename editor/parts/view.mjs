@@ -900,14 +900,17 @@ function notPlayed(error) {
 // it cannot be shown. A clip whose data has loaded but that gives no frame
 // soon after has none; one that loads nothing at all is given up on too.
 const NO_FRAME_MS = 3000, NO_DATA_MS = 20000;
-function firstFrame(v, url) {
+function firstFrame(v, url, soundOnly) {
   return new Promise((resolve, reject) => {
     let timer;
     const wait = (ms, then) => { clearTimeout(timer); timer = setTimeout(then, ms); };
     const fail = why => { clearTimeout(timer); reject(new Error(why)); };
     wait(NO_DATA_MS, () => fail("the browser read no frame of it in " + NO_DATA_MS / 1000 + " s"));
     v.onerror = () => fail("this browser cannot play it (" + notPlayed(v.error) + ")" + COPY);
-    v.onloadedmetadata = () => { if (!v.videoWidth) fail("this browser shows no picture of it (no video, or a codec it does not decode)" + COPY); };
+    // A sound file has no picture for a copy to give back.
+    v.onloadedmetadata = () => {
+      if (!v.videoWidth) fail(soundOnly ? "it is a sound file, with no picture to show" : "this browser shows no picture of it (no video, or a codec it does not decode)" + COPY);
+    };
     v.onloadeddata = () => wait(NO_FRAME_MS, () => {
       try {
         new VideoFrame(v).close();
@@ -928,7 +931,7 @@ async function openClip(file) {
   const v = newVideo();
   let frame;
   try {
-    frame = await firstFrame(v, url);
+    frame = await firstFrame(v, url, file.type.startsWith("audio/"));
   } catch (err) {
     v.remove();
     URL.revokeObjectURL(url);

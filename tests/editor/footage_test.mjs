@@ -292,6 +292,18 @@ test("a broadcast stream or an old container is refused in words, with the line 
   }
 });
 
+test("a sound file is refused as one, with no copy line offered", async () => {
+  await open("");
+  for (const name of ["song.aac", "song.m4a"]) {
+    const file = join(scratch, name);
+    ffmpeg(["-f", "lavfi", "-i", "sine=d=1", "-c:a", "aac", file]);
+    await page.evaluate(() => { document.getElementById("message").textContent = ""; });
+    await page.setInputFiles("#open-clip", file);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "", null, { timeout: 25000 });
+    assert.equal(await page.textContent("#message"), `Cannot play ${name}: it is a sound file, with no picture to show.`);
+  }
+});
+
 test("the pixel under the pointer is the frame's own, its Y' before and after the table", async () => {
   await open("#gamma=1.6&black=16&white=235");
   const file = makeClip("pick.webm", vp9("yuv420p"), "null", "1000x150");
