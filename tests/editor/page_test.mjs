@@ -470,13 +470,18 @@ test("a freehand stroke leaves every input it crossed on the line between the po
       for (const p of [[120, 150], [200, 240], [250, 250]]) await mouse("mouseMoved", await at(...p));
       await mouse("mouseReleased", await at(250, 250));
     }, [[[10, 20], [120, 150], [200, 240], [250, 250]]]],
-    // Sent at once, they reach the page as one move whose coalesced positions hold the turn.
+    // One move whose coalesced positions hold the turn, as a fast hand gives
+    // it; made here, since how the browser coalesces depends on the machine's load.
     ["a fast move that turns back within one frame", async () => {
       await mouse("mousePressed", await at(60, 100));
       const burst = [[80, 120], [100, 140], [150, 200], [130, 180], [100, 150]];
       const screen = [];
       for (const p of burst) screen.push(await at(...p));
-      await Promise.all(screen.map(q => mouse("mouseMoved", q)));
+      await page.evaluate(points => {
+        const init = ([clientX, clientY]) => ({ clientX, clientY, pointerId: window.downId, pointerType: "mouse", isPrimary: true, buttons: 1, bubbles: true });
+        const coalescedEvents = points.map(p => new PointerEvent("pointermove", init(p)));
+        document.getElementById("curve").dispatchEvent(new PointerEvent("pointermove", { ...init(points.at(-1)), coalescedEvents }));
+      }, screen);
       await mouse("mouseReleased", await at(100, 150));
     }, [[[60, 100], [80, 120], [100, 140], [150, 200], [130, 180], [100, 150]]]],
     ["off the top and back in", async () => {
@@ -534,6 +539,7 @@ test("a freehand stroke leaves every input it crossed on the line between the po
     const scrolled = await page.evaluate(() => scrollY);
     await page.evaluate(() => {
       window.coalesced = 0;
+      document.getElementById("curve").addEventListener("pointerdown", e => { window.downId = e.pointerId; });
       document.getElementById("curve").addEventListener("pointermove", e => {
         window.coalesced = Math.max(window.coalesced, e.getCoalescedEvents().length);
       });
