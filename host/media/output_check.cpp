@@ -1,7 +1,6 @@
 #include "host/media/output_check.h"
 
 #include "host/media/hidden_frames.h"
-
 #include "host/media/probe.h"
 #include "host/system/child_process.h"
 #include "host/system/console.h"
