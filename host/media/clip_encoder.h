@@ -16,12 +16,12 @@
 #include "host/system/child_process.h"
 
 struct EncodeRequest {
-    std::string input;                      // the source clip, for its other streams and metadata
-    std::string output;                     // the final name; its extension picks the container
-    std::string target;                     // where ffmpeg writes (beside output)
-    std::string pixFmt;                     // the planar format the frames come in
-    std::vector<std::string> videoOptions;  // after "--": replace the default ones
-    MediaFeatures features;                 // of the ffmpeg that writes
+    std::string input;                        // the source clip, for its other streams and metadata
+    std::string output;                       // the final name; its extension picks the container
+    std::string target;                       // where ffmpeg writes (beside output)
+    std::string pixFmt;                       // the planar format the frames come in
+    std::vector<std::string> videoOptions{};  // after "--": replace the default ones
+    MediaFeatures features{};                 // of the ffmpeg that writes
     // What the frames' values are where they are not what the probe says:
     // full range (pc), and the matrix of a conversion ("" the source's).
     bool fullRange = false;

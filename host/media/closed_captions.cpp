@@ -1,24 +1,12 @@
 #include "host/media/closed_captions.h"
 
-std::vector<std::string> CaptionArguments(const std::string& program, int video,
+std::vector<std::string> CaptionArguments(const std::string& program, const ClipInfo& clip,
                                           const std::string& input) {
     // Captions come with every frame that has them: a dozen frames tell,
     // at a small part of what decoding the clip costs.
-    return {program,
-            "-v",
-            "quiet",
-            "-select_streams",
-            std::to_string(video),
-            "-read_intervals",
-            "%+#12",
-            "-count_frames",
-            "-show_entries",
-            "stream=closed_captions",
-            "-of",
-            "flat",
-            "-pattern_type",
-            "none",
-            MediaPath(input)};
+    return VideoStreamProbe(
+        program, clip, input,
+        {"-read_intervals", "%+#12", "-count_frames", "-show_entries", "stream=closed_captions"});
 }
 
 bool HasCaptions(const std::string& flat) {
@@ -40,9 +28,8 @@ bool MayCarryCaptions(const std::string& codec) {
 CaptionQuestion::CaptionQuestion(const MediaTools& tools, const ClipInfo& clip,
                                  const std::string& input) {
     if (MayCarryCaptions(clip.video().codec))
-        child_ = std::make_unique<ChildProcess>(tools.ffprobe,
-                                                CaptionArguments("ffprobe", clip.videoIndex, input),
-                                                ChildProcess::kPipeOutput);
+        child_ = std::make_unique<ChildProcess>(
+            tools.ffprobe, CaptionArguments("ffprobe", clip, input), ChildProcess::kPipeOutput);
 }
 
 bool CaptionQuestion::Answer() {

@@ -13,9 +13,9 @@
 #include "host/system/child_process.h"
 #include "host/system/find_program.h"
 
-// The ffprobe command line that decodes the first packets of stream
-// `video` and says whether the decoder saw captions in them.
-std::vector<std::string> CaptionArguments(const std::string& program, int video,
+// The ffprobe command line that decodes the first packets of the clip's
+// video and says whether the decoder saw captions in them.
+std::vector<std::string> CaptionArguments(const std::string& program, const ClipInfo& clip,
                                           const std::string& input);
 
 // Whether CaptionArguments' flat answer says the stream has captions.

@@ -107,17 +107,6 @@ std::string Text(const Fields& f, const std::string& key) {
     return it == f.end() || it->second == "unknown" ? "" : it->second;
 }
 
-// ffprobe asked about the clip's video stream alone, its answer flat.
-std::vector<std::string> VideoStreamProbe(const std::string& program, const ClipInfo& clip,
-                                          const std::string& input,
-                                          std::initializer_list<const char*> asked) {
-    std::vector<std::string> args = {program, "-v", "error", "-select_streams",
-                                     std::to_string(clip.videoIndex)};
-    args.insert(args.end(), asked.begin(), asked.end());
-    args.insert(args.end(), {"-of", "flat", "-pattern_type", "none", MediaPath(input)});
-    return args;
-}
-
 }  // namespace
 
 const StreamInfo& ClipInfo::video() const {
@@ -133,6 +122,16 @@ bool ClipInfo::variableRate() const {
 }
 
 std::string MediaPath(const std::string& path) { return "file:" + path; }
+
+std::vector<std::string> VideoStreamProbe(const std::string& program, const ClipInfo& clip,
+                                          const std::string& input,
+                                          std::initializer_list<const char*> asked) {
+    std::vector<std::string> args = {program, "-v", "error", "-select_streams",
+                                     std::to_string(clip.videoIndex)};
+    args.insert(args.end(), asked.begin(), asked.end());
+    args.insert(args.end(), {"-of", "flat", "-pattern_type", "none", MediaPath(input)});
+    return args;
+}
 
 std::vector<std::string> ProbeArguments(const std::string& program, const std::string& input) {
     // The whole side data list: before 5.1 ffprobe cannot pick the rotation

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ struct ClipInfo {
     // evenly spaced.
     bool variableRate() const;
 };
+
+// ffprobe asked about the clip's video stream alone (the options `asked`),
+// its answer flat.
+std::vector<std::string> VideoStreamProbe(const std::string& program, const ClipInfo& clip,
+                                          const std::string& input,
+                                          std::initializer_list<const char*> asked);
 
 // The ffprobe command line, its program name first, in words that every
 // ffprobe from 4.1 on takes: it needs no question about the version first.
