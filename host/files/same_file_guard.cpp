@@ -9,7 +9,7 @@ namespace {
 struct Named {
     std::string what;  // "the input path x.yuv"
     FileIdentity id;
-    std::string key;  // see FileKey
+    std::string key{};  // see FileKey
 };
 
 Named Identify(const RoleFile& f, bool written) {
