@@ -1,6 +1,6 @@
 // The page's one state object, and the changes that the pointer, the keys
 // and a link make to it. No DOM: node's tests import this file.
-import { curveTable, parsePoints, pointsTable } from "./tables.mjs";
+import { curveTable, parsePoints, pointsTable, roundHalfAway } from "./tables.mjs";
 
 export const defaultPoints = () => [[0, 0], [64, 80], [192, 224], [255, 255]];
 
@@ -106,18 +106,10 @@ export function continueStroke(s, x, y) {
   s.lastFreehand = [x, y];
 }
 
-// In whole numbers, so that a half is a half: the heights are
-// y0 + (y1 - y0) * (i - x0) / (x1 - x0). A vertical step leaves its entry
-// at the later height.
+// A vertical step leaves its entry at the later height.
 function fillLine(table, x0, y0, x1, y1) {
-  const den = Math.abs(x1 - x0), dir = Math.sign(x1 - x0);
   for (let i = Math.max(0, Math.min(x0, x1)); i <= Math.min(255, Math.max(x0, x1)); i++) {
-    let v = y1;
-    if (den) {
-      const num = y0 * den + (y1 - y0) * (i - x0) * dir;
-      const whole = Math.floor((2 * Math.abs(num) + den) / (2 * den));
-      v = num < 0 ? -whole : whole;
-    }
+    const v = x0 === x1 ? y1 : roundHalfAway(y0 + (y1 - y0) * (i - x0) / (x1 - x0));
     table[i] = v < 0 ? 0 : v > 255 ? 255 : v;
   }
 }

@@ -105,7 +105,7 @@ function naturalCurvatures(h, m) {
 // span) and doubles can land a hair to either side of one: a value closer to
 // a half than whole-numbered key points can place any other value counts as
 // the half.
-function roundHalfAway(v) {
+export function roundHalfAway(v) {
   const a = Math.abs(v);
   let whole = Math.floor(a);
   if (a - whole >= 0.5 - 1e-9) whole += 1;
