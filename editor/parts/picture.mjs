@@ -9,7 +9,7 @@
 // Y' in thousandths, 299 R + 587 G + 114 B, is a whole number: the tables
 // below are indexed by it.
 export const LUMA_KEYS = 255001;
-const lumaKey = v => 299 * (v & 255) + 587 * ((v >>> 8) & 255) + 114 * ((v >>> 16) & 255);
+export const lumaKey = v => 299 * (v & 255) + 587 * ((v >>> 8) & 255) + 114 * ((v >>> 16) & 255);
 
 // Video range puts Y' in 16..235, full range in 0..255. Each with one
 // rounding from whole numbers.

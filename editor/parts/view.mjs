@@ -5,7 +5,7 @@ import * as profile from "./profile.mjs";
 import { fragmentFor, parseFragment, scaledDecimal, shortened } from "./links.mjs";
 import { describeLevels, percentile, sampledFrames, suggestLevels } from "./levels.mjs";
 import {
-  copyColumns, lumaHistogram, lumaInputs, lumaShifts, mapColumns, pictureLuma, pictureSize,
+  copyColumns, lumaHistogram, lumaInputs, lumaKey, lumaShifts, mapColumns, pictureLuma, pictureSize,
 } from "./picture.mjs";
 import {
   IDENTITY, PLANAR_FORMATS, bands, conversion, converterSource, convertColumns, framePlanes, planeHistogram,
@@ -1255,8 +1255,7 @@ const onePixel = new OffscreenCanvas(1, 1).getContext("2d", { willReadFrequently
 function ownLuma(x, y) {
   onePixel.clearRect(0, 0, 1, 1);
   onePixel.drawImage(state.picture.drawable, x, y, 1, 1, 0, 0, 1, 1);
-  const [r, g, b] = onePixel.getImageData(0, 0, 1, 1).data;
-  return rangeInputs()[299 * r + 587 * g + 114 * b];
+  return rangeInputs()[lumaKey(new Uint32Array(onePixel.getImageData(0, 0, 1, 1).data.buffer)[0])];
 }
 // The readout names the pixel under the pointer where it rests now: a
 // frame stepped to by the keys, or a new picture, puts another there.
