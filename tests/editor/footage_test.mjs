@@ -104,6 +104,15 @@ async function openClip(file) {
   await page.setInputFiles("#open-clip", file);
   await page.waitForFunction(name => window.gammaEditor.state.picture?.name === name, basename(file));
 }
+// Plays the open clip through at a quarter of its speed: a frame that comes
+// while the one before is still being shown gives way to the next, and how
+// many keep up at full speed is the benchmark's to say, not a loaded machine's.
+async function playToEnd() {
+  await page.evaluate(() => { document.getElementById("clip").playbackRate = 0.25; });
+  await page.click("#play");
+  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 30000 });
+}
+
 async function showTime(seconds, how) {
   if (how === "slider") await page.fill("#clip-time", String(seconds));
   else {
@@ -160,11 +169,7 @@ test("a playing clip shows its frames through the table as it stands", async t =
   await open("#gamma=2.2");
   const file = makeClip("play.webm", vp9("yuv420p"));
   await openClip(file);
-  // Slowed, since a frame that comes while the one before is still being
-  // shown gives way to the next: how many keep up is the benchmark's to say.
-  await page.evaluate(() => { document.getElementById("clip").playbackRate = 0.25; });
-  await page.click("#play");
-  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 30000 });
+  await playToEnd();
   const { framesShown, frameTime } = await page.evaluate(() => window.gammaEditor.state);
   t.diagnostic(framesShown + " of 25 frames shown");
   assert.ok(framesShown >= 10, framesShown + " of 25 frames shown");
@@ -410,10 +415,7 @@ test("a clip whose video track has no frames is refused in seconds, and the clip
   assert.equal(await page.textContent("#message"), "Cannot play noframes.webm: its video track holds no frames; first.webm stays open.");
   assert.equal(await page.evaluate(() => window.gammaEditor.state.picture.name), "first.webm");
   assert.equal(await page.evaluate(() => document.querySelectorAll("video").length), 1);
-  await page.evaluate(() => { document.getElementById("clip").playbackRate = 0.25; });
-  await page.click("#play");
-  await page.waitForFunction(() => document.getElementById("clip").ended, null, { timeout: 30000 });
-  // It plays to its end, slowed as in the playing test.
+  await playToEnd();
   const { framesShown, frameTime } = await page.evaluate(() => window.gammaEditor.state);
   assert.ok(framesShown >= 10 && frameTime >= 0.9, `${framesShown} frames of first.webm shown, the last at ${frameTime} s`);
   assertLikePreview(await beforeAndAfter(), first, await page.evaluate(() => window.gammaEditor.state.frameTime),
